@@ -1,0 +1,50 @@
+// The message monitor: everything the plugin does with incoming messages and events, its
+// workers and text helpers. Uses the gateway, the data files and the script helpers.
+//
+// This header: `PluginState`, the record that the shell holds once and hands to handlers and
+// workers, so that tests build their own on a temp folder with a fake host.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "datafiles/data_files.h"
+#include "monitor/shared_text.h"
+#include "monitor/worker_slot.h"
+#include "os/local_clock.h"
+
+namespace corvalin::monitor {
+
+// Lifetimes and delays; the exports use these production values, tests shorter ones.
+struct Timings {
+  std::chrono::milliseconds privateSessionLifetime{3590000};
+  std::chrono::milliseconds groupSessionLifetime{290000};
+  std::chrono::milliseconds callbackLifetime{290000};
+  std::chrono::milliseconds resendWait{100};
+};
+
+struct PluginState {
+  SharedText dataDirectory;
+  SharedText masterId;
+  WorkerSlot sessionWorker;
+  SharedText sessionReplyRef;
+  // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
+  std::mutex lastReplyEntryMutex;
+  std::vector<std::string> lastReplyEntry;
+  SharedText pluginName;
+  SharedText pluginDescription;
+  WorkerSlot cleanupWorker;
+  // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
+  std::mutex versionTextMutex;
+  std::string versionText;
+
+  Timings timings;
+  os::Clock clock = os::systemClock();
+  datafiles::IniStore* iniStore = &datafiles::platformIniStore();
+
+  datafiles::DataFolder dataFolder() const { return datafiles::DataFolder(dataDirectory.get(), *iniStore); }
+};
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,28 @@
+// The OS seam: the thin layer between Corvalin and the operating system. Every other layer
+// may use it; it uses nothing of the plugin. One header per facility, one implementation
+// file per platform, chosen by CMake.
+//
+// This header: conversions between the plugin's texts (code page 936 bytes), the JSON
+// engine's and the script components' UTF-16, and UTF-8 for Linux file names and terminals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvalin::os {
+
+// Code page 936 -> UTF-16. A conversion the code page rejects gives the empty text.
+std::u16string toWide(std::string_view cp936);
+
+// UTF-16 -> code page 936; characters the code page lacks become its default character "?".
+std::string fromWide(std::u16string_view wide);
+
+// UTF-8 <-> UTF-16, for file names on Linux and the dev host's terminal. Malformed input
+// becomes U+FFFD (decoding) or is dropped as a lone surrogate would be (encoding: U+FFFD).
+std::u16string wideFromUtf8(std::string_view utf8);
+std::string utf8FromWide(std::u16string_view wide);
+
+inline std::string utf8FromCp936(std::string_view cp936) { return utf8FromWide(toWide(cp936)); }
+inline std::string cp936FromUtf8(std::string_view utf8) { return fromWide(wideFromUtf8(utf8)); }
+
+}  // namespace corvalin::os

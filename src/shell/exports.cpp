@@ -1,0 +1,73 @@
+// The ten functions the host calls. Each copies the host's texts, hands them to the
+// monitor with the one global state, and returns what the handler returns.
+#include "monitor/host_text.h"
+#include "monitor/plugin_state.h"
+#include "os/module_folder.h"
+#include "shell/lifecycle.h"
+#include "shell/plugin_abi.h"
+
+#ifdef _WIN32
+#define CORVALIN_EXPORT extern "C"
+#else
+#define CORVALIN_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+using corvalin::abi::HostText;
+using corvalin::monitor::HostTextCopy;
+
+namespace {
+
+// Created when the module loads, destroyed when it unloads. The teardown never joins a
+// thread: that would deadlock in the loader's detach path; Uninit has ended them.
+corvalin::monitor::PluginState& state() {
+  static corvalin::monitor::PluginState instance;
+  return instance;
+}
+
+// Forces creation at load, before the host can call any export.
+[[maybe_unused]] const bool kStateCreatedAtLoad = (state(), true);
+
+}  // namespace
+
+CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
+  return corvalin::shell::initPlugin(state(), nameBuffer, descriptionBuffer, HostTextCopy(table),
+                                     corvalin::os::executableFolder());
+}
+
+CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }
+
+CORVALIN_EXPORT void CORVALIN_CALL Setting() {}
+
+CORVALIN_EXPORT void CORVALIN_CALL Enable() { corvalin::shell::enablePlugin(state()); }
+
+CORVALIN_EXPORT void CORVALIN_CALL Disable() {}
+
+CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::shell::pluginVersion(state()); }
+
+CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
+                                             HostText text, HostText, HostText, HostText) {
+  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId),
+                                HostTextCopy(text)};
+  (void)copies;
+  return 0;
+}
+
+CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text,
+                                              HostText, HostText, HostText) {
+  const std::string copies[] = {HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
+  (void)copies;
+  return 0;
+}
+
+CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText group, HostText operatorId,
+                                             HostText eventId, HostText buttonData, HostText eventJson) {
+  const std::string copies[] = {HostTextCopy(type),    HostTextCopy(group),      HostTextCopy(operatorId),
+                                HostTextCopy(eventId), HostTextCopy(buttonData), HostTextCopy(eventJson)};
+  (void)copies;
+  return 0;
+}
+
+CORVALIN_EXPORT int CORVALIN_CALL onGuildMsg(HostText, HostText, HostText, HostText, HostText, HostText, HostText,
+                                             HostText, HostText, HostText) {
+  return 0;
+}

@@ -1,0 +1,60 @@
+#include "shell/lifecycle.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datafiles/data_files.h"
+#include "os/file_system.h"
+#include "shell/plugin_identity.h"
+
+namespace corvalin::shell {
+
+namespace {
+
+// The text and its NUL, never more than the buffer's 256 bytes (a longer text is cut and
+// carries no NUL); bytes behind it are left as they were.
+void copyToHostBuffer(char* buffer, const std::string& text) {
+  if (!buffer) return;
+  const size_t n = std::min<size_t>(text.size() + 1, kHostBufferBytes);
+  std::memcpy(buffer, text.c_str(), n);
+}
+
+}  // namespace
+
+std::string dataDirectoryFor(const std::string& runDirectory, const std::string& pluginName) {
+  const std::string sep = os::kPathSeparator;
+  return runDirectory + sep + kDataFolderName + sep + pluginName + sep;
+}
+
+int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionBuffer, const std::string& table,
+               const std::string& runDirectory) {
+  state.pluginName.set(kPluginName);
+  state.pluginDescription.set(kPluginDescription);
+  state.dataDirectory.set(dataDirectoryFor(runDirectory, state.pluginName.get()));
+  copyToHostBuffer(nameBuffer, state.pluginName.get());
+  copyToHostBuffer(descriptionBuffer, state.pluginDescription.get());
+  (void)table;  // the host function table reaches the gateway once it exists
+  return 0;
+}
+
+void enablePlugin(monitor::PluginState& state) {
+  const datafiles::DataFolder folder = state.dataFolder();
+  folder.create();
+  state.masterId.set(folder.read(datafiles::kMasterIdKey));
+}
+
+void uninitPlugin(monitor::PluginState& state) {
+  state.cleanupWorker.stop();
+  state.sessionWorker.stop();
+  const datafiles::DataFolder folder = state.dataFolder();
+  folder.remove(datafiles::kRepeatFile);
+  folder.remove(datafiles::kSessionFile);
+}
+
+const char* pluginVersion(monitor::PluginState& state) {
+  std::lock_guard lock(state.versionTextMutex);
+  state.versionText = kVersionText;
+  return state.versionText.c_str();
+}
+
+}  // namespace corvalin::shell

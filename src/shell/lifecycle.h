@@ -1,0 +1,27 @@
+// The lifecycle exports' work, on a given state, so that tests can drive it on their own.
+#pragma once
+
+#include <string>
+
+#include "monitor/plugin_state.h"
+
+namespace corvalin::shell {
+
+// Init: names into the host's buffers, the data directory from the run directory, the
+// host function table to the gateway. Returns the table loading's result, 1 or 0.
+int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionBuffer, const std::string& table,
+               const std::string& runDirectory);
+
+// Enable: creates the data directory and reads the master's id.
+void enablePlugin(monitor::PluginState& state);
+
+// Uninit: ends the tracked workers and deletes the transient files.
+void uninitPlugin(monitor::PluginState& state);
+
+// GetPluginVersion: the version text, valid until the next call.
+const char* pluginVersion(monitor::PluginState& state);
+
+// The data directory for a run directory: run + sep + 插件数据 + sep + name + sep.
+std::string dataDirectoryFor(const std::string& runDirectory, const std::string& pluginName);
+
+}  // namespace corvalin::shell

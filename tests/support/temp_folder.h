@@ -1,0 +1,34 @@
+// A fresh folder for one test, removed with everything in it afterwards. Its path is a
+// plugin text (code page 936) ending with the path separator.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace corvalin::testing {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + name; }
+
+ private:
+  std::filesystem::path native_;
+  std::string path_;
+};
+
+// The native path of a plugin text path (UTF-8 on Linux, the same bytes on Windows).
+std::filesystem::path nativePath(const std::string& pluginPath);
+
+// Removes a folder tree given as a plugin path; no error when it is missing.
+void removeTree(const std::string& pluginPath);
+
+// The folder of the running test executable, as a plugin path without a trailing separator.
+std::string executableFolder();
+
+}  // namespace corvalin::testing
