@@ -29,3 +29,9 @@ function(corvalin_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# Tests that load the real plugin from bin/ share its data folder (bin/插件数据/Corvalin/),
+# which the plugin derives from the executable's folder: they must not run at once.
+function(corvalin_uses_plugin_data_folder name)
+  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK plugin_data_folder)
+endfunction()
