@@ -1,0 +1,27 @@
+// One incoming chat message as the handlers see it: the plugin's own copies of the host's
+// texts and the kind of chat it came from. The two chat kinds differ only in the points
+// this header names; everything else is common to both handlers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvalin::monitor {
+
+enum class ChatKind { kPrivate, kGroup };
+
+// The value of key 是否为群组 of config.ini for a session of this kind.
+inline std::string_view sessionKindText(ChatKind kind) { return kind == ChatKind::kGroup ? "真" : "假"; }
+
+struct ChatMessage {
+  ChatKind kind = ChatKind::kPrivate;
+  std::string groupId;  // empty in a one-to-one chat
+  std::string senderId;
+  std::string messageId;
+  std::string text;
+
+  // Where answers to this message go: the sender in a one-to-one chat, the group in a group.
+  const std::string& replyTarget() const { return kind == ChatKind::kGroup ? groupId : senderId; }
+};
+
+}  // namespace corvalin::monitor

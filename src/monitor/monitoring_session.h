@@ -1,0 +1,24 @@
+// The monitoring session: config.ini exists exactly while one is open; its one
+// SessionExpiryWorker closes it with "结束" at the end of its lifetime.
+#pragma once
+
+#include <string_view>
+
+#include "monitor/chat_message.h"
+#include "monitor/plugin_state.h"
+
+namespace corvalin::monitor {
+
+bool sessionOpen(const PluginState& state);
+
+// Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing.
+void openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef);
+
+// Ends the running SessionExpiryWorker, starts a new one, and makes `replyRef` the id that
+// session traffic answers.
+void refreshSession(PluginState& state, std::string_view replyRef);
+
+// Deletes config.ini and ends the SessionExpiryWorker (which then sends nothing). Sends nothing.
+void closeSession(PluginState& state);
+
+}  // namespace corvalin::monitor
