@@ -5,6 +5,7 @@
 #include "os/module_folder.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
+#include "shell/settings_window.h"
 
 #ifdef _WIN32
 #define CORVALIN_EXPORT extern "C"
@@ -36,7 +37,7 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
 
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }
 
-CORVALIN_EXPORT void CORVALIN_CALL Setting() {}
+CORVALIN_EXPORT void CORVALIN_CALL Setting() { corvalin::shell::showSettingsWindow(state().dataFolder()); }
 
 CORVALIN_EXPORT void CORVALIN_CALL Enable() { corvalin::shell::enablePlugin(state()); }
 
@@ -46,14 +47,13 @@ CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::she
 
 CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
                                              HostText text, HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId),
-                                HostTextCopy(text)};
+  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
   (void)copies;
   return 0;
 }
 
-CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text,
-                                              HostText, HostText, HostText) {
+CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text, HostText,
+                                              HostText, HostText) {
   const std::string copies[] = {HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
   (void)copies;
   return 0;
