@@ -37,13 +37,22 @@ HWND addControl(HWND dialog, int id, const wchar_t* className, DWORD style, cons
 
 // A drop-down list is created with the height of its open list; the closed box's height is
 // the selection field's, which follows the font. Sizing the field makes the closed box as
-// tall as its geometry says.
-void fitClosedHeight(HWND combo, int height) {
+// tall as its geometry says. Systems differ in how the field height they report relates to
+// the one they were given, so the box is measured after each step.
+int heightOf(HWND window) {
   RECT box;
-  GetWindowRect(combo, &box);
-  const LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  const LRESULT fitted = field + height - (box.bottom - box.top);
-  if (field != CB_ERR && fitted > 0) SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), fitted);
+  GetWindowRect(window, &box);
+  return box.bottom - box.top;
+}
+
+void fitClosedHeight(HWND combo, int height) {
+  LRESULT field = SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+  for (int step = 0; step < 3 && field != CB_ERR; ++step) {
+    const int missing = height - heightOf(combo);
+    if (missing == 0 || field + missing <= 0) return;
+    field += missing;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
 }
 
 void buildWindow(HWND dialog) {
