@@ -25,12 +25,11 @@ std::string textOf(HWND control) {
   return os::fromWide(std::u16string(text.begin(), text.end()));
 }
 
-HWND addControl(HWND dialog, int id, const wchar_t* className, DWORD style, const Geometry& at,
+HWND addControl(HWND dialog, int id, const wchar_t* className, DWORD exStyle, DWORD style, const Geometry& at,
                 std::string_view text = {}) {
-  HWND control =
-      CreateWindowExW(className == std::wstring_view(L"Edit") ? WS_EX_CLIENTEDGE : 0, className, wide(text).c_str(),
-                      WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.width, at.height, dialog,
-                      reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), GetModuleHandleW(nullptr), nullptr);
+  HWND control = CreateWindowExW(exStyle, className, wide(text).c_str(), WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+                                 at.width, at.height, dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
+                                 GetModuleHandleW(nullptr), nullptr);
   SendMessageW(control, WM_SETFONT, SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
   return control;
 }
@@ -58,13 +57,13 @@ void fitClosedHeight(HWND combo, int height) {
 void buildWindow(HWND dialog) {
   const Geometry& w = kSettingsWindowGeometry;
   SetWindowPos(dialog, nullptr, w.left, w.top, w.width, w.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  addControl(dialog, kMasterLabel, L"Static", SS_LEFT, kMasterLabelGeometry, kMasterLabelText);
-  addControl(dialog, kMasterEdit, L"Edit", WS_TABSTOP | ES_AUTOHSCROLL, kMasterEditGeometry);
-  addControl(dialog, kSaveButton, L"Button", WS_TABSTOP | BS_PUSHBUTTON, kSaveButtonGeometry, kSaveButtonText);
-  addControl(dialog, kTriggerLabel, L"Static", SS_LEFT, kTriggerLabelGeometry, kTriggerLabelText);
+  addControl(dialog, kMasterLabel, L"Static", 0, SS_LEFT, kMasterLabelGeometry, kMasterLabelText);
+  addControl(dialog, kMasterEdit, L"Edit", WS_EX_CLIENTEDGE, WS_TABSTOP | ES_AUTOHSCROLL, kMasterEditGeometry);
+  addControl(dialog, kSaveButton, L"Button", 0, WS_TABSTOP | BS_PUSHBUTTON, kSaveButtonGeometry, kSaveButtonText);
+  addControl(dialog, kTriggerLabel, L"Static", 0, SS_LEFT, kTriggerLabelGeometry, kTriggerLabelText);
   Geometry listRoom = kTriggerComboGeometry;
   listRoom.height *= 1 + static_cast<int>(kTriggerModeCount);
-  HWND combo = addControl(dialog, kTriggerCombo, L"ComboBox", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, listRoom);
+  HWND combo = addControl(dialog, kTriggerCombo, L"ComboBox", 0, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, listRoom);
   for (const char* mode : kTriggerModes) {
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(mode).c_str()));
   }
