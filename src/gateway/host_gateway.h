@@ -22,10 +22,10 @@ namespace corvalin::gateway {
 
 class HostGateway {
  public:
-  HostGateway();                                // a document-less table: every operation unavailable
-  HostGateway(const HostGateway& other);        // copy: shares the table's document
+  HostGateway();                          // a document-less table: every operation unavailable
+  HostGateway(const HostGateway& other);  // copy: shares the table's document
   HostGateway& operator=(const HostGateway&) = delete;
-  ~HostGateway();                               // destroy: clear on the table, then release it
+  ~HostGateway();  // destroy: clear on the table, then release it
 
   // Parses the host function table (code page 936 JSON text) into the table; true when the
   // parser's result code is 0. The empty text succeeds and leaves the table as it was.
