@@ -13,7 +13,7 @@ HostGateway::HostGateway(const HostGateway& other) : table_(other.table_) {}
 
 HostGateway::~HostGateway() { table_.clear(); }
 
-bool HostGateway::loadTable(std::string_view text) { return table_.parse(text); }
+bool HostGateway::loadTable(std::string_view text) { return static_cast<bool>(table_.parse(text)); }
 
 HostWord HostGateway::resolveOperation(std::string_view name) const {
   // On Win32 the word keeps the low 32 bits of the table's value; natively the whole address.
