@@ -47,13 +47,14 @@ CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::she
 
 CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
                                              HostText text, HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
+  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId),
+                                HostTextCopy(text)};
   (void)copies;
   return 0;
 }
 
-CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text, HostText,
-                                              HostText, HostText) {
+CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text,
+                                              HostText, HostText, HostText) {
   const std::string copies[] = {HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
   (void)copies;
   return 0;
