@@ -27,10 +27,6 @@ const std::string& dataDirectory() {
 std::string masterFilePath() { return dataDirectory() + "主人.ini"; }
 std::optional<std::string> masterFile() { return os::readFileBytes(masterFilePath()); }
 
-void PrintTo(const Placement& p, std::ostream* out) {
-  *out << "(" << p.left << ", " << p.top << "; " << p.width << " x " << p.height << ")";
-}
-
 struct Control {
   const char16_t* className;
   const char16_t* text;

@@ -22,6 +22,10 @@ void pressKey(HWND window, UINT key) {
 
 }  // namespace
 
+std::ostream& operator<<(std::ostream& out, const Placement& p) {
+  return out << "(" << p.left << ", " << p.top << "; " << p.width << " x " << p.height << ")";
+}
+
 HWND waitForWindowOf(DWORD threadId, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

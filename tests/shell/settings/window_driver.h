@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ struct Placement {
   int height;
   bool operator==(const Placement&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const Placement& p);
 
 // The visible top-level window of that thread, once it has one; null after `timeout`.
 HWND waitForWindowOf(DWORD threadId, std::chrono::milliseconds timeout);
