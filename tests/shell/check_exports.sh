@@ -3,7 +3,8 @@
 # undecorated names and, for the DLL, the module name Corvalin.dll; libraries it imports
 # are the system's only (the runtimes are linked in).
 #   check_exports.sh pe  <objdump> <Corvalin.dll>
-#   check_exports.sh elf <nm> <objdump> <libcorvalin.so>
+#   check_exports.sh elf <nm> <objdump> <libcorvalin.so> [sanitized]
+# A sanitized build may also need the sanitizers' runtimes.
 set -uo pipefail
 export LC_ALL=C
 
@@ -41,13 +42,15 @@ case ${1:-} in
     echo "imports: $(tr '\n' ' ' <<<"$imports")"
     ;;
   elf)
-    nm=$2 objdump=$3 file=$4
+    nm=$2 objdump=$3 file=$4 sanitized=${5:-}
     names=$("$nm" -D --defined-only "$file" | awk '$2 ~ /^[TtWi]$/ {print $3}' | sort) ||
       { fail "$nm cannot read $file"; exit 1; }
     compare_names "exported functions" "$names"
     others=$("$nm" -D --defined-only "$file" | awk '$2 !~ /^[TtWi]$/ {print $3}')
     [[ -z $others ]] || fail "exports data symbols: $(tr '\n' ' ' <<<"$others")"
-    system='^(libc|libm|libdl|libpthread|libstdc\+\+|libgcc_s|ld-linux[-a-z0-9_]*)\.so(\.[0-9]+)*$'
+    runtimes='libc|libm|libdl|libpthread|libstdc\+\+|libgcc_s|ld-linux[-a-z0-9_]*'
+    [[ $sanitized == sanitized ]] && runtimes+='|libasan|libubsan|libtsan'
+    system="^($runtimes)\.so(\.[0-9]+)*\$"
     imports=$("$objdump" -p "$file" | awk '$1 == "NEEDED" {print $2}')
     while read -r lib; do
       [[ -z $lib ]] || grep -qE "$system" <<<"$lib" || fail "needs $lib, which is not a system library"
