@@ -1,5 +1,6 @@
 #include "monitor/reply_registry.h"
 
+#include "monitor/section_key_list.h"
 #include "monitor/text_helpers.h"
 
 namespace corvalin::monitor {
@@ -43,9 +44,10 @@ ReplyRegistry::Known ReplyRegistry::inspect(const std::string& path) {
     return now;
   }
   if (remembered_ && remembered_->stamp == now.stamp) return *remembered_;
-  now.count = static_cast<int>(SectionKeyList(path, datafiles::kRegistrySection).size());
   const std::optional<std::string> bytes = os::readFileBytes(path);
-  now.appendable = bytes && onlyRegistryLines(*bytes, now.count);
+  if (!bytes) return now;
+  now.count = static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size());
+  now.appendable = onlyRegistryLines(*bytes, now.count);
   return now;
 }
 

@@ -92,6 +92,20 @@ TEST_F(RegistryCommandsTest, DeleteClearsTheRegistryEvenWhenMissing) {
                          }));
 }
 
+TEST_F(RegistryCommandsTest, QueriesSeeEveryEntryForwardedSince) {
+  privateMessage(kMaster, "open", "监控");
+  for (int i = 3; i <= 6; ++i) {
+    const std::string id = "f" + std::to_string(i);
+    groupMessage(kGroup, "SOMEONE", id, "x");
+    privateMessage(kMaster, "q", "查询" + std::to_string(i));
+  }
+  std::vector<HostCall> calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u + 4 * 4);
+  for (int i = 3; i <= 6; ++i)
+    EXPECT_EQ(calls[static_cast<size_t>(1 + (i - 3) * 4 + 3)],
+              privateSend(kMaster, "消息ID：f" + std::to_string(i), "q"));
+}
+
 TEST_F(RegistryCommandsTest, OthersUsingTheCommandsAreOrdinaryMessages) {
   privateMessage("SOMEONE", "x1", "查询1");
   privateMessage("SOMEONE", "x2", "删除所有ID");
