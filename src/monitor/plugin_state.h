@@ -12,6 +12,7 @@
 
 #include "datafiles/data_files.h"
 #include "gateway/host_gateway.h"
+#include "monitor/reply_registry.h"
 #include "monitor/shared_text.h"
 #include "monitor/worker_slot.h"
 #include "os/local_clock.h"
@@ -35,6 +36,8 @@ struct PluginState {
   // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
   std::mutex lastReplyEntryMutex;
   std::vector<std::string> lastReplyEntry;
+  // Counts the registry and writes its next key as one step for all forwards.
+  ReplyRegistry replyRegistry;
   SharedText pluginName;
   SharedText pluginDescription;
   WorkerSlot cleanupWorker;
