@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafiles/data_files.h"
+#include "monitor/repeat_sender_pool.h"
 #include "monitor/shared_text.h"
 #include "monitor/worker_slot.h"
 #include "os/local_clock.h"
@@ -36,6 +37,8 @@ struct PluginState {
   SharedText pluginName;
   SharedText pluginDescription;
   WorkerSlot cleanupWorker;
+  // The threads that send repetitions; Uninit stops them with the tracked workers.
+  RepeatSenderPool repeatSenders;
   // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
   std::mutex versionTextMutex;
   std::string versionText;
