@@ -34,6 +34,14 @@ struct Concurrency {
   }
 };
 
+// The thread count with no sender running, after a first thread has come and gone, since a
+// sanitizer runtime may add a thread of its own at the first start.
+size_t baselineThreadCount() {
+  std::thread([] {}).join();
+  std::this_thread::sleep_for(10ms);
+  return processThreadCount();
+}
+
 // Waits until `done` holds or the time is up.
 template <typename Done>
 bool eventually(Done done, std::chrono::milliseconds limit = 5s) {
@@ -46,7 +54,7 @@ bool eventually(Done done, std::chrono::milliseconds limit = 5s) {
 }
 
 TEST(RepeatSenderPool, RunsEveryRepetitionOnAtMostEightThreads) {
-  const size_t baseline = processThreadCount();
+  const size_t baseline = baselineThreadCount();
   RepeatSenderPool pool;
   Concurrency probe;
   size_t peakThreads = 0;
@@ -79,7 +87,7 @@ TEST(RepeatSenderPool, FewRunsStartFewThreads) {
 }
 
 TEST(RepeatSenderPool, StopDropsQueuedRunsAndEndsWaitingOnes) {
-  const size_t baseline = processThreadCount();
+  const size_t baseline = baselineThreadCount();
   RepeatSenderPool pool;
   Concurrency probe;
   pool.submit(probe.task(1h), 100);
