@@ -52,6 +52,8 @@ class PatternComponent {
 };
 
 std::unique_ptr<PatternComponent> portablePatternComponent();
+// "VBScript.RegExp"; Windows builds only.
+std::unique_ptr<PatternComponent> comPatternComponent();
 // The component of the build's platform: COM on Windows, the portable one elsewhere.
 std::unique_ptr<PatternComponent> platformPatternComponent();
 

@@ -1,6 +1,7 @@
 // The ten functions the host calls. Each copies the host's texts, hands them to the
 // monitor with the one global state, and returns what the handler returns.
 #include "monitor/host_text.h"
+#include "monitor/message_handler.h"
 #include "monitor/plugin_state.h"
 #include "os/module_folder.h"
 #include "shell/lifecycle.h"
@@ -46,17 +47,14 @@ CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::she
 
 CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
                                              HostText text, HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId),
-                                HostTextCopy(text)};
-  (void)copies;
-  return 0;
+  return corvalin::monitor::handleGroupMessage(state(), HostTextCopy(group), HostTextCopy(sender),
+                                               HostTextCopy(messageId), HostTextCopy(text));
 }
 
-CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text,
-                                              HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
-  (void)copies;
-  return 0;
+CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text, HostText,
+                                              HostText, HostText) {
+  return corvalin::monitor::handlePrivateMessage(state(), HostTextCopy(sender), HostTextCopy(messageId),
+                                                 HostTextCopy(text));
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText group, HostText operatorId,

@@ -33,8 +33,7 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
   state.dataDirectory.set(dataDirectoryFor(runDirectory, state.pluginName.get()));
   copyToHostBuffer(nameBuffer, state.pluginName.get());
   copyToHostBuffer(descriptionBuffer, state.pluginDescription.get());
-  (void)table;  // the host function table reaches the gateway once it exists
-  return 0;
+  return state.gateway.loadTable(table) ? 1 : 0;
 }
 
 void enablePlugin(monitor::PluginState& state) {
