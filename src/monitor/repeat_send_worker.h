@@ -5,7 +5,10 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 
+#include "monitor/chat_message.h"
+#include "monitor/plugin_state.h"
 #include "os/cancellable_worker.h"
 
 namespace corvalin::monitor {
@@ -20,5 +23,13 @@ using RateLimitTest = std::function<bool(const std::string& response)>;  // true
 // with no limit on the number of sends. Ending the token ends it at its next wait.
 void sendRepetition(const SendOnce& send, const RateLimitTest& isRateLimited, std::chrono::milliseconds resendWait,
                     os::StopToken& token);
+
+// True when the host's JSON response says the platform's rate limit refused the send.
+bool isRateLimitResponse(const std::string& response);
+
+// One repetition of a repeat command: the job's content to its target, answering its
+// reference, with the send operation of `kind`; resent every `timings.resendWait` while
+// rate-limited.
+void runRepeatSendWorker(const PluginState& state, ChatKind kind, std::string_view jobText, os::StopToken& token);
 
 }  // namespace corvalin::monitor
