@@ -7,6 +7,7 @@
 #include "monitor/master_binding.h"
 #include "monitor/monitoring_session.h"
 #include "monitor/registry_commands.h"
+#include "monitor/repeat_commands.h"
 #include "monitor/session_command.h"
 
 namespace corvalin::monitor {
@@ -29,14 +30,14 @@ struct Command {
 // the words before them, so they may come last.
 constexpr Command kCommandChain[] = {
     {Match::kStartsWith, kBindCommand, Who::kAnyone, &handleMasterBinding},
-    {Match::kIs, "无艾特复读", Who::kAnyone, nullptr},          // the repeat modes wire in here
-    {Match::kStartsWith, "无艾特复读", Who::kAnyone, nullptr},  // the repeat modes wire in here
+    {Match::kIs, "无艾特复读", Who::kAnyone, &activateRepeatWithoutMention},
+    {Match::kStartsWith, "无艾特复读", Who::kAnyone, &repeatWithoutMention},
     {Match::kIs, "监控", Who::kMaster, &toggleSession},
     {Match::kStartsWith, "回复", Who::kMaster, &replyByNumber},
     {Match::kIs, "删除所有ID", Who::kMaster, &clearRegistry},
     {Match::kStartsWith, "查询", Who::kMaster, &queryEntry},
     {Match::kIs, "复读", Who::kAnyone, nullptr},
-    {Match::kStartsWith, "复读", Who::kAnyone, nullptr},  // the repeat modes wire in here
+    {Match::kStartsWith, "复读", Who::kAnyone, &repeatInChat},
 };
 
 bool matches(const Command& command, std::string_view text, bool master) {

@@ -12,6 +12,7 @@
 
 #include "datafiles/data_files.h"
 #include "gateway/host_gateway.h"
+#include "monitor/repeat_sender_pool.h"
 #include "monitor/reply_registry.h"
 #include "monitor/shared_text.h"
 #include "monitor/worker_slot.h"
@@ -41,6 +42,8 @@ struct PluginState {
   SharedText pluginName;
   SharedText pluginDescription;
   WorkerSlot cleanupWorker;
+  // The threads that send repetitions; Uninit stops them with the tracked workers.
+  RepeatSenderPool repeatSenders;
   // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
   std::mutex versionTextMutex;
   std::string versionText;

@@ -1,5 +1,6 @@
 // The ten functions the host calls. Each copies the host's texts, hands them to the
 // monitor with the one global state, and returns what the handler returns.
+#include "monitor/event_handler.h"
 #include "monitor/host_text.h"
 #include "monitor/message_handler.h"
 #include "monitor/plugin_state.h"
@@ -60,10 +61,9 @@ CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostTex
 
 CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText group, HostText operatorId,
                                              HostText eventId, HostText buttonData, HostText eventJson) {
-  const std::string copies[] = {HostTextCopy(type),    HostTextCopy(group),      HostTextCopy(operatorId),
-                                HostTextCopy(eventId), HostTextCopy(buttonData), HostTextCopy(eventJson)};
-  (void)copies;
-  return 0;
+  return corvalin::monitor::handleEvent(
+      state(), {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
+                HostTextCopy(buttonData), HostTextCopy(eventJson)});
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onGuildMsg(HostText, HostText, HostText, HostText, HostText, HostText, HostText,

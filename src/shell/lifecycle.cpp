@@ -37,6 +37,7 @@ void enablePlugin(monitor::PluginState& state) {
 }
 
 void uninitPlugin(monitor::PluginState& state) {
+  state.repeatSenders.stop();
   state.cleanupWorker.stop();
   state.sessionWorker.stop();
   const datafiles::DataFolder folder = state.dataFolder();

@@ -28,13 +28,14 @@ class MessageChainTest : public MonitorTest {
   }
 };
 
-enum class Outcome { kForwarded, kNothing, kWrongCode };
+enum class Outcome { kForwarded, kNothing, kWrongCode, kAnswered };
 
 struct ChainCase {
   const char* text;
   bool fromMaster;
   ChatKind kind;
   Outcome outcome;
+  const char* answer = "";  // kAnswered: the answer in the message's chat
 };
 
 TEST_F(MessageChainTest, FirstMatchingCommandWinsAndOnlyOtherTextsAreForwarded) {
@@ -47,10 +48,10 @@ TEST_F(MessageChainTest, FirstMatchingCommandWinsAndOnlyOtherTextsAreForwarded) 
       {"# 设置主人", false, ChatKind::kGroup, Outcome::kForwarded},
       {"复读", false, ChatKind::kGroup, Outcome::kNothing},
       {"复读", true, ChatKind::kPrivate, Outcome::kNothing},
-      {"复读 abc 3", false, ChatKind::kGroup, Outcome::kNothing},
-      {"复读监控", true, ChatKind::kPrivate, Outcome::kNothing},
-      {"无艾特复读", false, ChatKind::kPrivate, Outcome::kNothing},
-      {"无艾特复读 abc 3", false, ChatKind::kGroup, Outcome::kNothing},
+      {"复读 abc 0", false, ChatKind::kGroup, Outcome::kNothing},  // a repeat with count 0 sends nothing
+      {"复读监控 0", true, ChatKind::kPrivate, Outcome::kNothing},
+      {"无艾特复读", false, ChatKind::kPrivate, Outcome::kAnswered, "请点击任意回调"},
+      {"无艾特复读 abc 3", false, ChatKind::kGroup, Outcome::kAnswered, "\r\n请先激活回调\r\n指令：无艾特复读"},
       {"监控", false, ChatKind::kGroup, Outcome::kForwarded},
       {"监控", false, ChatKind::kPrivate, Outcome::kForwarded},
       {" 监控", true, ChatKind::kPrivate, Outcome::kForwarded},
@@ -83,6 +84,10 @@ TEST_F(MessageChainTest, FirstMatchingCommandWinsAndOnlyOtherTextsAreForwarded) 
       case Outcome::kWrongCode:
         expected = {c.kind == ChatKind::kGroup ? groupSend(kGroup, "验证码错误", messageId)
                                                : privateSend(sender, "验证码错误", messageId)};
+        break;
+      case Outcome::kAnswered:
+        expected = {c.kind == ChatKind::kGroup ? groupSend(kGroup, c.answer, messageId)
+                                               : privateSend(sender, c.answer, messageId)};
         break;
       case Outcome::kNothing:
         break;
