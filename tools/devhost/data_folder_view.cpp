@@ -45,6 +45,12 @@ std::string DataFolderView::read(const std::string& file, const std::string& sec
   return datafiles::platformIniStore().read(directory_ + file, section, key);
 }
 
+bool DataFolderView::write(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& value) const {
+  os::makeDirectories(directory_);
+  return datafiles::platformIniStore().write(directory_ + file, section, key, value);
+}
+
 std::string DataFolderView::content(const std::string& file) const {
   return os::readFileBytes(directory_ + file).value_or("");
 }

@@ -20,6 +20,9 @@ class DataFolderView {
   std::vector<std::string> files() const;
   bool exists(const std::string& file) const;
   std::string read(const std::string& file, const std::string& section, const std::string& key) const;
+  // Writes one key as an operator editing the file would, creating the folder if needed.
+  bool write(const std::string& file, const std::string& section, const std::string& key,
+             const std::string& value) const;
   // The file's bytes; empty when it cannot be read.
   std::string content(const std::string& file) const;
 

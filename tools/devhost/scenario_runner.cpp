@@ -174,6 +174,16 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
     for (auto& [name, value] : captured) values_[name] = value;
     return true;
   }
+  if (k == "write") {
+    std::string file, section, key, value;
+    if (!literal(step, 0, &file) || !literal(step, 1, &section) || !literal(step, 2, &key) ||
+        !literal(step, 3, &value)) {
+      return false;
+    }
+    if (!data_.write(file, section, key, value)) return fail(step, u8"写入失败：" + a[0]);
+    transcript_.note(u8"写入 " + a[0] + " [" + a[1] + "] " + a[2] + "=" + a[3]);
+    return true;
+  }
   if (k == "exists" || k == "absent") {
     std::string file;
     if (!literal(step, 0, &file)) return false;

@@ -15,6 +15,7 @@ const StepSyntax kSteps[] = {
     {"quiet", 1, 1, "quiet DURATION                           no host call for that long"},
     {"returned", 1, 1, "returned NUMBER                          what the last message or event returned"},
     {"file", 4, 4, "file FILE SECTION KEY VALUE              a data file's key holds the value"},
+    {"write", 4, 4, "write FILE SECTION KEY VALUE             set a data file's key, as an operator would"},
     {"exists", 1, 1, "exists FILE                              the data file exists"},
     {"absent", 1, 1, "absent FILE                              the data file does not exist"},
     {"plugin", 2, 2, "plugin name|description|version|init VALUE   what the plugin told the host"},
