@@ -210,6 +210,12 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
     for (auto& [name, value] : captured) values_[name] = value;
     return true;
   }
+  if (k == "let") {
+    std::string value;
+    if (!literal(step, 1, &value)) return false;
+    values_[a[0]] = utf8(value);
+    return true;
+  }
   if (k == "host") return configureHost(step);
   if (k == "start") return ensureStarted(step);
   if (k == "restart") {

@@ -19,6 +19,7 @@ const StepSyntax kSteps[] = {
     {"exists", 1, 1, "exists FILE                              the data file exists"},
     {"absent", 1, 1, "absent FILE                              the data file does not exist"},
     {"plugin", 2, 2, "plugin name|description|version|init VALUE   what the plugin told the host"},
+    {"let", 2, 2, "let NAME VALUE                           name a text; {NAME} stands for it from then on"},
     {"host", 1, 2, "host rate-limit K | delay DURATION | without OPERATION | with OPERATION"},
     {"start", 0, 0, "start                                    load the plugin, Init, Enable (automatic)"},
     {"restart", 0, 0, "restart                                  Uninit, unload, then start again"},

@@ -1,6 +1,5 @@
 #include "devhost/text_pattern.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "os/codec.h"
@@ -56,17 +55,16 @@ bool TextPattern::compile(std::string_view raw, const CapturedValues& values, Te
       literal += c;
       continue;
     }
-    const size_t close = raw.find('}', i);
-    if (close == std::string_view::npos) {
-      *error = "a { is not closed (write \\{ for the character)";
-      return false;
+    // A brace that does not open a placeholder is text, so that JSON reads as written.
+    const bool capture = i + 1 < raw.size() && raw[i + 1] == '?';
+    size_t nameEnd = i + 1 + capture;
+    while (nameEnd < raw.size() && isNameChar(raw[nameEnd])) ++nameEnd;
+    if (nameEnd == i + 1 + capture || nameEnd == raw.size() || raw[nameEnd] != '}') {
+      literal += c;
+      continue;
     }
-    const bool capture = i + 1 < close && raw[i + 1] == '?';
-    const std::string name(raw.substr(i + 1 + capture, close - i - 1 - capture));
-    if (name.empty() || !std::all_of(name.begin(), name.end(), isNameChar)) {
-      *error = "bad placeholder {" + std::string(raw.substr(i + 1, close - i - 1)) + "}";
-      return false;
-    }
+    const std::string name(raw.substr(i + 1 + capture, nameEnd - i - 1 - capture));
+    const size_t close = nameEnd;
     if (capture) {
       flush();
       if (!pieces.empty() && pieces.back().capture) {
@@ -77,7 +75,7 @@ bool TextPattern::compile(std::string_view raw, const CapturedValues& values, Te
     } else {
       const auto found = values.find(name);
       if (found == values.end()) {
-        *error = "nothing was captured as {" + name + "} yet";
+        *error = "no value named {" + name + "} yet (capture one with {?" + name + "} or set it with let)";
         return false;
       }
       literal += found->second;

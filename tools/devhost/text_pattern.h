@@ -1,7 +1,7 @@
 // The texts of a scenario step. Escapes: \r \n \t \\ \" \{ \}. Placeholders: {name} stands
-// for the value an earlier step captured under that name; {?name} in an expected text
-// captures whatever stands there (up to the text that follows the placeholder, or to the
-// end) under that name.
+// for the value an earlier step captured or set under that name; {?name} in an expected
+// text captures whatever stands there (up to the text that follows the placeholder, or to
+// the end) under that name. A name is letters, digits, "_" and "-"; any other brace is text.
 #pragma once
 
 #include <map>
