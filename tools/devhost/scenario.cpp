@@ -1,5 +1,7 @@
 #include "devhost/scenario.h"
 
+#include <cstdlib>
+
 #include "devhost/step_syntax.h"
 
 namespace corvalin::devhost {
@@ -51,6 +53,25 @@ bool restIsBlank(const std::string& line, size_t pos) {
 
 }  // namespace
 
+bool parseDuration(const std::string& text, std::chrono::milliseconds* duration) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || value < 0) return false;
+  const std::string unit(end);
+  double ms = 0;
+  if (unit == "ms") {
+    ms = value;
+  } else if (unit == "s") {
+    ms = value * 1000;
+  } else if (unit == "min") {
+    ms = value * 60000;
+  } else {
+    return false;
+  }
+  *duration = std::chrono::milliseconds(static_cast<long long>(ms));
+  return true;
+}
+
 std::optional<Step> parseStep(const std::string& rawLine, int lineNumber, ParseError* error) {
   std::string line = rawLine;
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -88,6 +109,12 @@ std::optional<Step> parseStep(const std::string& rawLine, int lineNumber, ParseE
   const int count = static_cast<int>(step.args.size());
   if (count < syntax->minArgs || (syntax->maxArgs >= 0 && count > syntax->maxArgs)) {
     *error = {lineNumber, std::string("wrong number of arguments; usage: ") + syntax->usage};
+    return std::nullopt;
+  }
+  std::chrono::milliseconds duration;
+  const bool paced = step.keyword == "wait" || step.keyword == "quiet";
+  if (paced && !parseDuration(step.args[0], &duration)) {
+    *error = {lineNumber, "\"" + step.args[0] + "\" is no duration (write 500ms, 2s or 1.5min)"};
     return std::nullopt;
   }
   return step;

@@ -4,6 +4,7 @@
 // the step runs, because a placeholder may name a value captured by an earlier step.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct ParseError {
   int line = 0;
   std::string message;  // UTF-8
 };
+
+// "500ms", "2s", "1.5s", "3min" as a duration; false when the text is none of these.
+bool parseDuration(const std::string& text, std::chrono::milliseconds* duration);
 
 // Parses one line; nothing for a blank line or a comment (a line starting with "#").
 std::optional<Step> parseStep(const std::string& line, int lineNumber, ParseError* error);

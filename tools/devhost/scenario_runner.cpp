@@ -32,25 +32,6 @@ std::optional<size_t> operationNamed(const std::string& utf8Name) {
 
 }  // namespace
 
-bool parseDuration(const std::string& text, std::chrono::milliseconds* duration) {
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || value < 0) return false;
-  const std::string unit(end);
-  double ms = 0;
-  if (unit == "ms") {
-    ms = value;
-  } else if (unit == "s") {
-    ms = value * 1000;
-  } else if (unit == "min") {
-    ms = value * 60000;
-  } else {
-    return false;
-  }
-  *duration = std::chrono::milliseconds(static_cast<long long>(ms));
-  return true;
-}
-
 ScenarioRunner::ScenarioRunner(PluginDriver& plugin, DevHost& host, Transcript& transcript, const DataFolderView& data,
                                RunnerOptions options)
     : plugin_(plugin), host_(host), transcript_(transcript), data_(data), options_(std::move(options)) {

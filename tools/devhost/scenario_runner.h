@@ -67,7 +67,4 @@ class ScenarioRunner {
   unsigned autoId_ = 0;
 };
 
-// "500ms", "2s", "1.5s", "3min" as a duration; false when the text is none of these.
-bool parseDuration(const std::string& text, std::chrono::milliseconds* duration);
-
 }  // namespace corvalin::devhost
