@@ -50,7 +50,8 @@ std::string hostFunctionTable(const std::set<size_t>& unavailable) {
   for (size_t i = 0; i < kOperationCount; ++i) {
     if (unavailable.count(i)) continue;
     if (json.size() > 1) json += ",";
-    json += "\"" + std::string(kOperations[i].name) + "\":" + std::to_string(static_cast<uint64_t>(addresses()[i]));
+    json.append("\"").append(kOperations[i].name).append("\":");
+    json.append(std::to_string(static_cast<uint64_t>(addresses()[i])));
   }
   return json + "}";
 }

@@ -277,9 +277,10 @@ bool ScenarioRunner::configureHost(const Step& step) {
   if ((a[0] == "without" || a[0] == "with") && a.size() == 2) {
     const auto operation = operationNamed(a[1]);
     if (!operation) return fail(step, u8"没有这个主机操作：" + a[1]);
-    if (plugin_.started()) return fail(step, u8"函数表在 Init 时交给插件：请写在插件启动之前，或随后 restart");
     host_.setUnavailable(*operation, a[0] == "without");
-    transcript_.note(u8"主机：函数表" + std::string(a[0] == "without" ? u8"不含 " : u8"包含 ") + a[1]);
+    // The table is handed over at Init: a started plugin sees the change after a restart.
+    transcript_.note(u8"主机：函数表" + std::string(a[0] == "without" ? u8"不含 " : u8"包含 ") + a[1] +
+                     (plugin_.started() ? u8"（下次启动时生效）" : ""));
     return true;
   }
   return fail(step, u8"用法：host rate-limit K | host delay 时长 | host without 操作 | host with 操作");
