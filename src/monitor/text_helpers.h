@@ -1,0 +1,34 @@
+// The small text helpers of the message handlers. Texts are code page 936 bytes: lengths
+// count bytes, and a search never matches inside a double-byte character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvalin::monitor {
+
+// The text's ASCII digits in their order (full-width digits are not included).
+std::string DigitsOf(std::string_view text);
+
+// Full-width forms folded to ASCII, leading white space skipped, an optional sign, then the
+// decimal digits up to the first other character; wraps modulo 2^32; 0 without digits.
+int32_t TextToInt(std::string_view text);
+
+// The pieces between separators: a leading or doubled separator gives an empty piece, a
+// trailing one none, and the empty text no piece at all.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+
+// The text without its last k bytes; empty when it has k bytes or fewer.
+std::string DropRight(std::string_view text, size_t k);
+
+// "┃" + the id without its last k bytes + "...".
+std::string ShortId(std::string_view id, size_t k);
+
+// The byte offset of the first occurrence of `needle` at or after `from` that starts on a
+// character boundary (`from` must be one), or npos.
+size_t findText(std::string_view text, std::string_view needle, size_t from = 0);
+
+}  // namespace corvalin::monitor
