@@ -184,9 +184,10 @@ TEST(HostFunctions, TheTableNamesEveryAvailableOperationWithItsAddress) {
   EXPECT_EQ(table.back(), '}');
   EXPECT_EQ(table.find("\"输出日志\""), std::string::npos);
   for (size_t i = 1; i < kOperationCount; ++i) {
-    const std::string member = "\"" + std::string(kOperations[i].name) +
-                               "\":" + std::to_string(static_cast<uint64_t>(hostFunctionAddress(i))) +
-                               (i + 1 < kOperationCount ? "," : "}");
+    std::string member = "\"";
+    member.append(kOperations[i].name).append("\":");
+    member.append(std::to_string(static_cast<uint64_t>(hostFunctionAddress(i))));
+    member.append(i + 1 < kOperationCount ? "," : "}");
     EXPECT_NE(table.find(member), std::string::npos) << i;
     EXPECT_NE(hostFunctionAddress(i), 0u);
   }
