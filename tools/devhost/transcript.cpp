@@ -45,7 +45,8 @@ std::string Transcript::paint(const char* colour, std::string_view text) const {
 }
 
 void Transcript::emit(const char* colour, std::string_view marker, std::string_view header, std::string_view body) {
-  std::string line = paint(colour, std::string(marker) + " " + std::string(header));
+  std::string line =
+      paint(colour, header.empty() ? std::string(marker) : std::string(marker) + " " + std::string(header));
   if (!body.empty()) {
     // A text of several lines starts on a line of its own, so its frame stays aligned.
     line += body.find('\n') == std::string_view::npos ? std::string(" ") : std::string("\n") + kBodyIndent;
