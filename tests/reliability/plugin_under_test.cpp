@@ -17,13 +17,14 @@ void preparePluginDataFolder(const std::string& masterId) {
   os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + masterId + "\r\n");
 }
 
-std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error) {
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table) {
   auto plugin =
       loader::PluginLibrary::load(executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
   if (!plugin) return nullptr;
   char name[256] = {};
   char description[256] = {};
-  if (plugin->exports().Init(name, description, FakeHost::instance().tableText().c_str()) != 1) {
+  const std::string text = table.empty() ? FakeHost::instance().tableText() : table;
+  if (plugin->exports().Init(name, description, text.c_str()) != 1) {
     if (error) *error = "Init rejected the host function table";
     return nullptr;
   }

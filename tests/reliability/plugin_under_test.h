@@ -16,8 +16,8 @@ std::string pluginDataFolder();
 // A fresh data folder holding 主人.ini with this master.
 void preparePluginDataFolder(const std::string& masterId);
 
-// Loads the library, runs Init with the fake host's table and Enable. Null when the library
-// cannot be loaded or Init rejects the table; `error` says why.
-std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error);
+// Loads the library, runs Init with the table (the fake host's when left out) and Enable.
+// Null when the library cannot be loaded or Init rejects the table; `error` says why.
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table = {});
 
 }  // namespace corvalin::testing
