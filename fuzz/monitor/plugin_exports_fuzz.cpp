@@ -3,7 +3,9 @@
 // messages and events, Uninit), which must neither crash nor leave a thread running.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "monitor/thread_count.h"
@@ -138,7 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   Uninit();
-  // Uninit has ended every worker and sender it started.
+  // Uninit has ended and joined every worker and sender it started; the system may take a
+  // moment to drop a joined thread from its count.
+  for (int wait = 0; wait < 100 && corvalin::testing::processThreadCount() != threadsBefore; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   FUZZ_CHECK(corvalin::testing::processThreadCount() == threadsBefore);
   return 0;
 }

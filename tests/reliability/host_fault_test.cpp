@@ -21,6 +21,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+#ifdef _WIN32
+// The system's script control needs about 20 s per megabyte of JSON under Wine, and a
+// sender cannot be ended inside it: four 1 MiB answers held Uninit for 87 s.
+constexpr size_t kEnormousBytes = 128 << 10;
+#else
+constexpr size_t kEnormousBytes = 8 << 20;
+#endif
 
 #ifdef _WIN32
 #define HOST_CALL __stdcall
@@ -118,7 +125,7 @@ TEST_F(HostFaults, NullAnswersAreEmptyTextsAndEndTheSenders) {
 }
 
 TEST_F(HostFaults, AnEnormousAnswerIsReadAndDropped) {
-  const std::string enormous = "{\"message\":\"" + std::string(8 << 20, 'x') + "\"}";
+  const std::string enormous = "{\"message\":\"" + std::string(kEnormousBytes, 'x') + "\"}";
   FakeHost::instance().setResponder([&](const HostCall&) { return enormous; });
   const loader::PluginExports& api = load();
   driveEveryPath(api);
