@@ -41,8 +41,7 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   ASSERT_TRUE(os::makeDirectories(pluginDataFolder()));
   ASSERT_TRUE(os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + std::string(kMaster) + "\r\n"));
 
-  std::thread([] {}).join();  // a sanitizer may add its own thread at the first start
-  const size_t baseline = testing::processThreadCount();
+  const size_t baseline = testing::baselineThreadCount();
   std::string error;
   auto plugin = loader::PluginLibrary::load(
       testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
