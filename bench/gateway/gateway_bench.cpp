@@ -40,7 +40,11 @@ std::string hostTable() {
                          "取缓存全部群",   "撤回单聊消息",    "撤回群聊消息", "撤回子频道聊消息"};
   std::string table = "{";
   for (const char* name : names) {
-    table += "\"" + std::string(name) + "\":" + std::to_string(reinterpret_cast<HostWord>(&otherOperation)) + ",";
+    table.append("\"")
+        .append(name)
+        .append("\":")
+        .append(std::to_string(reinterpret_cast<HostWord>(&otherOperation)))
+        .append(",");
   }
   return table + "\"发送单聊消息\":" + std::to_string(reinterpret_cast<HostWord>(&hostSend)) + "}";
 }

@@ -10,9 +10,9 @@ std::string markdownParameterText(const std::vector<std::string>& parameters) {
   document.reset();
   // The first index segment turns the empty object into the array of pairs.
   for (std::size_t pair = 0; pair < parameters.size() / 2; ++pair) {
-    const std::string element = "[" + std::to_string(pair) + "]";
-    document.storeString(element + ".key", parameters[2 * pair]);
-    document.storeString(element + ".value", parameters[2 * pair + 1]);
+    const std::string element = std::string("[").append(std::to_string(pair)).append("].");
+    document.storeString(element + "key", parameters[2 * pair]);
+    document.storeString(element + "value", parameters[2 * pair + 1]);
   }
   return document.toText();
 }

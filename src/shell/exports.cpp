@@ -7,6 +7,7 @@
 #include "os/module_folder.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
+#include "shell/settings_window.h"
 
 #ifdef _WIN32
 #define CORVALIN_EXPORT extern "C"
@@ -38,7 +39,7 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
 
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }
 
-CORVALIN_EXPORT void CORVALIN_CALL Setting() {}
+CORVALIN_EXPORT void CORVALIN_CALL Setting() { corvalin::shell::showSettingsWindow(state().dataFolder()); }
 
 CORVALIN_EXPORT void CORVALIN_CALL Enable() { corvalin::shell::enablePlugin(state()); }
 

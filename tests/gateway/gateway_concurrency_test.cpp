@@ -42,7 +42,7 @@ TEST(GatewayConcurrency, EightThreadsLoseNoCallAndMixNoArguments) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       while (!start.load()) std::this_thread::yield();
-      const std::string thread = "线程" + std::to_string(t);
+      const std::string thread = std::string("线程").append(std::to_string(t));
       for (int round = 0; std::chrono::steady_clock::now() < deadline || round < 50; ++round) {
         const std::string number = std::to_string(round);
         if (gateway.sendGroupMessage(thread, number, {}, "引用") != recordedResult(6)) ++wrongResults[t];
@@ -74,11 +74,11 @@ TEST(GatewayConcurrency, EightThreadsLoseNoCallAndMixNoArguments) {
   }
   int total = 0;
   for (int t = 0; t < kThreads; ++t) {
-    const std::string thread = "线程" + std::to_string(t);
+    const std::string thread = std::string("线程").append(std::to_string(t));
     std::vector<std::string> expectedSent, expectedMarked;
     for (int round = 0; round < rounds[t]; ++round) {
       expectedSent.push_back(std::to_string(round));
-      expectedMarked.push_back(R"([{"key":"轮","value":")" + std::to_string(round) + "\"}]");
+      expectedMarked.push_back(std::string(R"([{"key":"轮","value":")").append(std::to_string(round)).append("\"}]"));
     }
     EXPECT_EQ(sent[thread], expectedSent) << thread;
     EXPECT_EQ(marked[thread], expectedMarked) << thread;

@@ -262,12 +262,12 @@ std::vector<TableCase> tableCases() {
        true},
       {"address as a string",
        [](HostWord a) {
-         return tableText({{"输出日志", "\"" + decimal(a) + "\""}});
+         return tableText({{"输出日志", std::string("\"").append(decimal(a)).append("\"")}});
        },
        false},
       {"address in an array",
        [](HostWord a) {
-         return tableText({{"输出日志", "[" + decimal(a) + "]"}});
+         return tableText({{"输出日志", std::string("[").append(decimal(a)).append("]")}});
        },
        false},
       {"true",

@@ -44,7 +44,7 @@ inline CallLog& callLog() {
 
 // What a text-returning recorder answers: the function's number, so that the result shows
 // which function ran.
-inline std::string recordedResult(std::size_t function) { return "回执" + std::to_string(function); }
+inline std::string recordedResult(std::size_t function) { return std::string("回执").append(std::to_string(function)); }
 
 template <ArgumentKind K>
 std::string readArgument(HostWord word) {
