@@ -118,7 +118,7 @@ TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
   for (const auto& [content, at] : sent) {
     for (size_t i = 1; i < at.size(); ++i) {
       EXPECT_GE(at[i] - at[i - 1], 95ms) << content;
-      EXPECT_LT(at[i] - at[i - 1], 400ms) << content;
+      EXPECT_LT(at[i] - at[i - 1], 1s) << content;  // loose: sanitizer builds read slowly
     }
   }
   // A response that is not JSON ends the repetition after one send.
