@@ -85,6 +85,9 @@ BENCHMARK(BM_ResolveOperation)->Unit(benchmark::kNanosecond)->Repetitions(kRepet
 // (repetitions set to 1 on the command line) counts as its own median.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours: the summary lines must start their lines for the figures' collector.
+  RecordingReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
