@@ -65,7 +65,11 @@ std::string JsonObject::toText(std::string_view path, bool pretty, bool escape, 
   return text;
 }
 
-void JsonObject::detachFromParent() noexcept { detach(root_); }
+void JsonObject::detachFromParent() noexcept {
+  if (!root_ || !root_->parent) return;
+  detach(root_);
+  release(root_);  // the container's reference; the handle's own keeps the value
+}
 
 namespace {
 

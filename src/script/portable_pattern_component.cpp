@@ -8,12 +8,73 @@
 namespace corvalin::script {
 namespace {
 
+// The script engines' classes: \d and \w hold ASCII characters only, and \s the ECMAScript
+// white space, whatever the C library's wide classification says about other characters.
+struct EcmaScriptTraits : std::regex_traits<wchar_t> {
+  bool isctype(wchar_t c, char_class_type f) const {
+    if (c < 0x80) return std::regex_traits<wchar_t>::isctype(c, f);
+    static const char_class_type space = [] {
+      const wchar_t name[] = L"s";
+      return std::regex_traits<wchar_t>().lookup_classname(name, name + 1);
+    }();
+    if (!((f & space) == space)) return false;
+    return c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+  }
+};
+
+using Regex = std::basic_regex<wchar_t, EcmaScriptTraits>;
+using RegexIterator = std::regex_iterator<std::wstring::const_iterator, wchar_t, EcmaScriptTraits>;
+
 std::wstring toWString(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::u16string toU16(const std::wstring& text) {
   std::u16string out;
   out.reserve(text.size());
   for (wchar_t c : text) out.push_back(static_cast<char16_t>(c));
+  return out;
+}
+
+// The replacement text with its $ substitutions, by the script engines' rules: $$, $&, $`,
+// $', and $n or $nn for a group that the pattern has (else the text stays as written).
+std::wstring expand(const std::wstring& format, const std::wsmatch& m, const std::wstring& subject) {
+  const size_t groups = m.size() - 1;
+  std::wstring out;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const wchar_t c = format[i];
+    const wchar_t next = i + 1 < format.size() ? format[i + 1] : L'\0';
+    if (c != L'$' || next == L'\0') {
+      out += c;
+    } else if (next == L'$') {
+      out += L'$';
+      ++i;
+    } else if (next == L'&') {
+      out += m[0].str();
+      ++i;
+    } else if (next == L'`') {
+      out.append(subject.cbegin(), m[0].first);
+      ++i;
+    } else if (next == L'\'') {
+      out.append(m[0].second, subject.cend());
+      ++i;
+    } else if (next >= L'0' && next <= L'9') {
+      size_t n = next - L'0';
+      size_t used = 1;
+      const wchar_t third = i + 2 < format.size() ? format[i + 2] : L'\0';
+      if (third >= L'0' && third <= L'9' && n * 10 + (third - L'0') <= groups && n * 10 + (third - L'0') > 0) {
+        n = n * 10 + (third - L'0');
+        used = 2;
+      }
+      if (n >= 1 && n <= groups) {
+        out += m[n].matched ? m[n].str() : std::wstring();
+        i += used;
+      } else {
+        out += c;
+      }
+    } else {
+      out += c;
+    }
+  }
   return out;
 }
 
@@ -33,7 +94,7 @@ class PortablePatternSearch final : public PatternSearch {
       regex_.emplace(toWString(pattern), flags);
       const std::wstring text = toWString(subject);
       if (options.global) {
-        for (auto it = std::wsregex_iterator(text.begin(), text.end(), *regex_); it != std::wsregex_iterator(); ++it) {
+        for (auto it = RegexIterator(text.begin(), text.end(), *regex_); it != RegexIterator(); ++it) {
           add(*it);
         }
       } else if (std::wsmatch m; std::regex_search(text, m, *regex_)) {
@@ -68,8 +129,18 @@ class PortablePatternSearch final : public PatternSearch {
                                         const std::u16string& replacement) const override {
     if (!searched_) return std::nullopt;
     try {
-      const auto flags = global_ ? std::regex_constants::format_default : std::regex_constants::format_first_only;
-      return toU16(std::regex_replace(toWString(subject), *regex_, toWString(replacement), flags));
+      const std::wstring text = toWString(subject);
+      const std::wstring format = toWString(replacement);
+      std::wstring out;
+      auto copiedUpTo = text.cbegin();
+      for (auto it = RegexIterator(text.begin(), text.end(), *regex_); it != RegexIterator(); ++it) {
+        out.append(copiedUpTo, (*it)[0].first);
+        out += expand(format, *it, text);
+        copiedUpTo = (*it)[0].second;
+        if (!global_) break;
+      }
+      out.append(copiedUpTo, text.cend());
+      return toU16(out);
     } catch (const std::regex_error&) {
       return std::nullopt;
     }
@@ -84,7 +155,7 @@ class PortablePatternSearch final : public PatternSearch {
 
   std::u16string pattern_;
   bool global_;
-  std::optional<std::wregex> regex_;
+  std::optional<Regex> regex_;
   bool searched_ = false;
   std::vector<PortableMatch> matches_;
 };

@@ -1,6 +1,7 @@
 // The lenient parser: what each kind of input becomes, and the result codes of malformed input.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "json/json_object.h"
@@ -78,7 +79,9 @@ TEST(Parser, TokenKindsFollowTheNumberRules) {
   const int32_t expected[] = {2, 2, 1, 1, 1, 1, 2, 2, 1, -1, -1, -1, -1, 0, 3, 3, -1};
   ASSERT_EQ(doc.countOf(), static_cast<int32_t>(std::size(expected)));
   for (int32_t k = 0; k < doc.countOf(); ++k) {
-    EXPECT_EQ(doc.kindOf("[" + std::to_string(k) + "]"), expected[k]) << "element " << k;
+    std::string path = "[";
+    path.append(std::to_string(k)).push_back(']');
+    EXPECT_EQ(doc.kindOf(path), expected[k]) << "element " << k;
   }
   EXPECT_EQ(doc.getInteger("[0]"), -5);
   EXPECT_EQ(doc.getInteger("[6]"), 0);

@@ -60,6 +60,17 @@ TEST(PatternMatcher, NoMatchAndFailures) {
   EXPECT_EQ(m.replace("x"), "");
 }
 
+// The script dialect: \d and \w are ASCII only, \s includes the full-width space.
+TEST(PatternMatcher, ClassesFollowTheScriptDialect) {
+  PatternMatcher m;
+  ASSERT_TRUE(m.execute("\\d", "１2３4"));
+  EXPECT_EQ(allMatches(m), (std::vector<std::string>{"2", "4"}));
+  ASSERT_TRUE(m.execute("\\w+", "中文ab_9"));
+  EXPECT_EQ(allMatches(m), (std::vector<std::string>{"ab_9"}));
+  ASSERT_TRUE(m.execute("[\\s]", "a　b c"));
+  EXPECT_EQ(allMatches(m), (std::vector<std::string>{"　", " "}));
+}
+
 TEST(PatternMatcher, QuoteMarkerStandsForADoubleQuote) {
   PatternMatcher m;
   ASSERT_TRUE(m.execute("#引号x#引号", "a\"x\"b #引号x#引号", false, true, true, /*quoteMarker=*/true));
