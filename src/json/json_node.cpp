@@ -33,31 +33,47 @@ void freeListItems(NodeHeap* heap, NodeList& list) noexcept {
   list.capacity = 0;
 }
 
-JsonNode* allocateNode(NodeHeap* heap, JsonKind kind) noexcept {
-  bool ownHeap = false;
+// A node and, when given, its first text (a String's text or a scalar's text form) in one block.
+JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, const std::u16string_view* text = nullptr) noexcept {
+  NodeHeap* ownHeap = nullptr;
   if (!heap) {
-    heap = NodeHeap::create();
+    heap = ownHeap = NodeHeap::create();
     if (!heap) return nullptr;
-    ownHeap = true;
   }
-  void* memory = heap->allocate(sizeof(JsonNode));
+  const size_t textBytes = text ? wideTextBytes(text->size()) : 0;
+  void* memory = heap->allocateNode(sizeof(JsonNode) + textBytes);
   if (!memory) {
-    if (ownHeap) heap->release();
+    if (ownHeap) ownHeap->discard();
     return nullptr;
   }
-  auto* node = new (memory) JsonNode();
+  auto* node = new (memory) JsonNode;
   node->refCount.store(1, std::memory_order_relaxed);
   node->kind = kind;
   node->heap = heap;
-  if (!ownHeap) heap->addRef();
+  if (text) {
+    node->inlineBytes = static_cast<uint32_t>(textBytes);
+    auto* inlineText = reinterpret_cast<WideText*>(node + 1);
+    inlineText->length = static_cast<uint32_t>(text->size());
+    if (!text->empty()) std::memcpy(inlineText->units, text->data(), text->size() * sizeof(char16_t));
+    if (kind == JsonKind::String) {
+      node->value.string = inlineText;
+    } else {
+      node->textForm = inlineText;
+    }
+  }
   return node;
 }
 
 void freeNode(JsonNode* node) noexcept {
   NodeHeap* heap = node->heap;
+  const size_t bytes = sizeof(JsonNode) + node->inlineBytes;
   node->~JsonNode();
-  heap->free(node, sizeof(JsonNode));
-  heap->release();
+  heap->freeNode(node, bytes);
+}
+
+// Frees a text of the node unless it lives in the node's own block.
+void freeNodeText(JsonNode* node, WideText* text) noexcept {
+  if (text && !(node->inlineBytes && text == reinterpret_cast<WideText*>(node + 1))) freeWideText(node->heap, text);
 }
 
 // Nodes whose count reached zero, already out of their containers, chained through
@@ -98,7 +114,7 @@ void dropValue(JsonNode* node, DeadList& dead) noexcept {
   NodeHeap* heap = node->heap;
   switch (node->kind) {
     case JsonKind::String:
-      freeWideText(heap, node->value.string);
+      freeNodeText(node, node->value.string);
       break;
     case JsonKind::Array:
       if (NodeList* list = node->value.list) {
@@ -119,7 +135,7 @@ void dropValue(JsonNode* node, DeadList& dead) noexcept {
       break;
   }
   node->value.integer = 0;
-  freeWideText(heap, node->textForm);
+  freeNodeText(node, node->textForm);
   node->textForm = nullptr;
 }
 
@@ -257,12 +273,7 @@ JsonNode* newArrayNode(NodeHeap* heap) noexcept {
 
 namespace {
 JsonNode* newScalarNode(NodeHeap* heap, JsonKind kind, std::u16string_view textForm) noexcept {
-  JsonNode* node = allocateNode(heap, kind);
-  if (node && !setTextForm(node, textForm)) {
-    freeNode(node);
-    return nullptr;
-  }
-  return node;
+  return allocateNode(heap, kind, &textForm);
 }
 }  // namespace
 
@@ -301,12 +312,7 @@ JsonNode* newNumberNode(NodeHeap* heap, JsonKind kind, int64_t integer, double r
 }
 
 JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
-  JsonNode* node = allocateNode(heap, JsonKind::String);
-  if (node && !(node->value.string = newWideText(node->heap, text))) {
-    freeNode(node);
-    return nullptr;
-  }
-  return node;
+  return allocateNode(heap, JsonKind::String, &text);
 }
 
 JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept {
@@ -337,12 +343,12 @@ void emptyValue(JsonNode* node) noexcept {
     table.order.count = 0;
     table.memberCount = 0;
   } else if (node->kind == JsonKind::String) {
-    freeWideText(heap, node->value.string);
+    freeNodeText(node, node->value.string);
     node->value.string = nullptr;
   } else {
     node->value.integer = 0;
   }
-  freeWideText(heap, node->textForm);
+  freeNodeText(node, node->textForm);
   node->textForm = nullptr;
   destroyDead(dead);
 }

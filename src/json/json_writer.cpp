@@ -123,41 +123,37 @@ void Writer::write(const JsonNode* root) {
 
 }  // namespace
 
+namespace {
+
+// The escape letter of each code unit below 128 that needs one, else 0.
+struct EscapeLetters {
+  char16_t of[128] = {};
+  constexpr EscapeLetters() {
+    of[u'\\'] = u'\\';
+    of[u'/'] = u'/';
+    of[u'"'] = u'"';
+    of[8] = u'b';
+    of[9] = u't';
+    of[10] = u'n';
+    of[12] = u'f';
+    of[13] = u'r';
+  }
+};
+constexpr EscapeLetters kEscapes;
+
+}  // namespace
+
 void appendEscaped(std::u16string& out, std::u16string_view text) {
   size_t plain = 0;
   for (size_t k = 0; k < text.size(); ++k) {
     const char16_t c = text[k];
-    char16_t escaped;
-    switch (c) {
-      case u'\\':
-      case u'/':
-      case u'"':
-        escaped = c;
-        break;
-      case 8:
-        escaped = u'b';
-        break;
-      case 9:
-        escaped = u't';
-        break;
-      case 10:
-        escaped = u'n';
-        break;
-      case 12:
-        escaped = u'f';
-        break;
-      case 13:
-        escaped = u'r';
-        break;
-      default:
-        continue;
-    }
-    out.append(text.substr(plain, k - plain));
-    out.push_back(u'\\');
-    out.push_back(escaped);
+    if (c >= 128 || kEscapes.of[c] == 0) continue;
+    out.append(text.data() + plain, k - plain);
+    const char16_t pair[2] = {u'\\', kEscapes.of[c]};
+    out.append(pair, 2);
     plain = k + 1;
   }
-  out.append(text.substr(plain));
+  out.append(text.data() + plain, text.size() - plain);
 }
 
 std::u16string serializeNode(const JsonNode* node, bool pretty, bool escape) noexcept {

@@ -50,26 +50,23 @@ std::optional<JsonKind> numberKindOf(std::u16string_view token) noexcept {
   int points = 0;
   int exponents = 0;
   int innerSigns = 0;
-  for (size_t k = 0; k < token.size(); ++k) {
+  const char16_t first = token[0];
+  if (first > 32 && !(first >= u'0' && first <= u'9') && first != u'+' && first != u'-') {
+    if (first != u'.') return std::nullopt;
+    points = 1;
+  }
+  for (size_t k = 1; k < token.size(); ++k) {
     const char16_t c = token[k];
-    if (c <= 32) continue;
-    const bool digit = c >= u'0' && c <= u'9';
-    if (k == 0) {
-      if (!digit && c != u'+' && c != u'-' && c != u'.') return std::nullopt;
-      if (c == u'.') ++points;
-      continue;
-    }
-    if (digit) continue;
+    if ((c >= u'0' && c <= u'9') || c <= 32) continue;
     if (c == u'.') {
-      ++points;
+      if (++points > 1) return std::nullopt;
     } else if (c == u'e' || c == u'E') {
-      ++exponents;
+      if (++exponents > 1) return std::nullopt;
     } else if (c == u'+' || c == u'-') {
-      ++innerSigns;
+      if (++innerSigns > 1) return std::nullopt;
     } else {
       return std::nullopt;
     }
-    if (points > 1 || exponents > 1 || innerSigns > 1) return std::nullopt;
   }
   return points == 1 || exponents == 1 || innerSigns == 1 ? JsonKind::Real : JsonKind::Integer;
 }
