@@ -46,7 +46,7 @@ JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, const std::u16string_view*
     if (ownHeap) ownHeap->discard();
     return nullptr;
   }
-  auto* node = new (memory) JsonNode;
+  auto* node = new (memory) JsonNode{};
   node->refCount.store(1, std::memory_order_relaxed);
   node->kind = kind;
   node->heap = heap;
@@ -55,6 +55,7 @@ JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, const std::u16string_view*
     auto* inlineText = reinterpret_cast<WideText*>(node + 1);
     inlineText->length = static_cast<uint32_t>(text->size());
     if (!text->empty()) std::memcpy(inlineText->units, text->data(), text->size() * sizeof(char16_t));
+    inlineText->units[text->size()] = u'\0';
     if (kind == JsonKind::String) {
       node->value.string = inlineText;
     } else {
@@ -76,6 +77,16 @@ void freeNodeText(JsonNode* node, WideText* text) noexcept {
   if (text && !(node->inlineBytes && text == reinterpret_cast<WideText*>(node + 1))) freeWideText(node->heap, text);
 }
 
+// Drops one reference and returns the count left. The sole holder of a node needs no atomic
+// read-modify-write: nobody else can take or drop a reference meanwhile.
+int32_t dropReference(JsonNode* node) noexcept {
+  if (node->refCount.load(std::memory_order_acquire) == 1) {
+    node->refCount.store(0, std::memory_order_relaxed);
+    return 0;
+  }
+  return node->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+}
+
 // Nodes whose count reached zero, already out of their containers, chained through
 // nextInBucket until their values are dropped and they are freed.
 struct DeadList {
@@ -92,7 +103,7 @@ struct DeadList {
 void dropChild(JsonNode* child, DeadList& dead) noexcept {
   child->parent = nullptr;
   child->nextInBucket = nullptr;
-  if (child->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) dead.push(child);
+  if (dropReference(child) == 0) dead.push(child);
 }
 
 void releaseElements(NodeList& list, DeadList& dead) noexcept {
@@ -359,14 +370,13 @@ int32_t addRef(JsonNode* node) noexcept {
 
 int32_t release(JsonNode* node) noexcept {
   if (!node) return 0;
-  const int32_t left = node->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    detach(node);
-    DeadList dead;
-    dead.push(node);
-    destroyDead(dead);
-  }
-  return left;
+  const int32_t left = dropReference(node);
+  if (left != 0) return left;
+  detach(node);
+  DeadList dead;
+  dead.push(node);
+  destroyDead(dead);
+  return 0;
 }
 
 bool removeMember(JsonNode* object, JsonNode* member) noexcept {

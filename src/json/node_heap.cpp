@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace corvalin::json {
@@ -12,10 +13,52 @@ struct NodeHeap::Chunk {
 };
 
 namespace {
-// Chunks stay below the C heap's mapping threshold, so that a parse reuses freed heap memory
-// rather than faulting in fresh pages.
+
 constexpr size_t kMaxChunkBytes = 64 * 1024;
 constexpr size_t roundUp(std::size_t bytes, std::size_t grain) { return (bytes + grain - 1) / grain * grain; }
+
+// Full-size chunks of dead heaps, kept for new heaps up to a bound: the C heap would hand a large
+// freed document back to the system, and the next one would fault every page in afresh.
+class ChunkPool {
+ public:
+  static constexpr size_t kMaxChunks = 512;  // 32 MB
+
+  ~ChunkPool() {
+    while (void* chunk = take()) std::free(chunk);
+  }
+  void* take() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    Link* link = head_;
+    if (link) {
+      head_ = link->next;
+      --count_;
+    }
+    return link;
+  }
+  bool give(void* chunk) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (count_ >= kMaxChunks) return false;
+    auto* link = static_cast<Link*>(chunk);
+    link->next = head_;
+    head_ = link;
+    ++count_;
+    return true;
+  }
+
+ private:
+  struct Link {
+    Link* next;
+  };
+  std::mutex mutex_;
+  Link* head_ = nullptr;
+  size_t count_ = 0;
+};
+
+ChunkPool& chunkPool() {
+  static ChunkPool pool;
+  return pool;
+}
+
 }  // namespace
 
 NodeHeap* NodeHeap::create() noexcept {
@@ -31,7 +74,7 @@ void NodeHeap::discard() noexcept {
 NodeHeap::~NodeHeap() {
   for (Chunk* c = chunks_; c;) {
     Chunk* next = c->next;
-    std::free(c);
+    if (c->bytes != kMaxChunkBytes || !chunkPool().give(c)) std::free(c);
     c = next;
   }
 }
@@ -45,7 +88,8 @@ void* NodeHeap::carve(std::size_t bytes) noexcept {
   if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
     std::size_t chunkBytes = nextChunkBytes_;
     while (chunkBytes < bytes + sizeof(Chunk)) chunkBytes *= 2;
-    auto* chunk = static_cast<Chunk*>(std::malloc(chunkBytes));
+    void* memory = chunkBytes == kMaxChunkBytes ? chunkPool().take() : nullptr;
+    auto* chunk = static_cast<Chunk*>(memory ? memory : std::malloc(chunkBytes));
     if (!chunk) return nullptr;
     chunk->next = chunks_;
     chunk->bytes = chunkBytes;
@@ -94,7 +138,6 @@ void* NodeHeap::allocateNode(std::size_t bytes) noexcept {
   } else {
     lock();
     block = take(bytes);
-    if (block) std::memset(block, 0, bytes);
   }
   if (block) ++nodes_;
   unlock();

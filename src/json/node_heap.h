@@ -16,8 +16,9 @@ class NodeHeap {
   static NodeHeap* create() noexcept;
   void discard() noexcept;
 
-  // Zero-filled memory of at least `bytes` bytes, or null. A node block also keeps the heap alive.
+  // Zero-filled memory of at least `bytes` bytes, or null.
   void* allocate(std::size_t bytes) noexcept;
+  // Memory for a node, which its creator initialises; it keeps the heap alive until freeNode.
   void* allocateNode(std::size_t bytes) noexcept;
   // `bytes` must be the size given when the block was allocated. After the last node's
   // freeNode the heap is gone.
