@@ -141,32 +141,40 @@ void writeNlohmann(benchmark::State& state, const Input* input) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
 }
 
-// Memory held by one parsed document, per JSON value; the input text is not counted.
+// Memory held by one parsed document, per JSON value; the input text is not counted. Measured
+// before any benchmark runs and with every one of our documents kept alive until all are measured:
+// the engine keeps the chunks of dead documents for new ones, which the C heap's figures would
+// not show.
 struct Footprint {
   double ours = 0, rapidjson = 0, nlohmann = 0;
 };
 
-Footprint footprintOf(const Input& input) {
-  Footprint f;
-  const double values = static_cast<double>(input.values);
-  {
+std::map<std::string, Footprint> measureFootprints() {
+  std::map<std::string, Footprint> all;
+  std::vector<std::unique_ptr<JsonObject>> keep;
+  for (const char* name : kFiles) {
+    const Input& input = inputs()[name];
     const size_t before = heapInUse();
-    auto doc = std::make_unique<JsonObject>();
-    doc->parseW(input.wide);
-    f.ours = static_cast<double>(heapInUse() - before) / values;
+    keep.push_back(std::make_unique<JsonObject>());
+    keep.back()->parseW(input.wide);
+    all[name].ours = static_cast<double>(heapInUse() - before) / static_cast<double>(input.values);
   }
-  {
-    const size_t before = heapInUse();
-    auto d = std::make_unique<rapidjson::Document>();
-    d->Parse(input.utf8.c_str(), input.utf8.size());
-    f.rapidjson = static_cast<double>(heapInUse() - before) / values;
+  for (const char* name : kFiles) {
+    const Input& input = inputs()[name];
+    const double values = static_cast<double>(input.values);
+    {
+      const size_t before = heapInUse();
+      auto d = std::make_unique<rapidjson::Document>();
+      d->Parse(input.utf8.c_str(), input.utf8.size());
+      all[name].rapidjson = static_cast<double>(heapInUse() - before) / values;
+    }
+    {
+      const size_t before = heapInUse();
+      auto j = std::make_unique<nlohmann::json>(nlohmann::json::parse(input.utf8));
+      all[name].nlohmann = static_cast<double>(heapInUse() - before) / values;
+    }
   }
-  {
-    const size_t before = heapInUse();
-    auto j = std::make_unique<nlohmann::json>(nlohmann::json::parse(input.utf8));
-    f.nlohmann = static_cast<double>(heapInUse() - before) / values;
-  }
-  return f;
+  return all;
 }
 
 // The host function table: 25 operation names mapped to addresses, looked up one name at a time.
@@ -261,6 +269,7 @@ void printRatio(const char* figure, const std::string& file, const char* peer, d
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!loadInputs()) return 1;
+  const std::map<std::string, Footprint> footprints = measureFootprints();
   for (const char* name : kFiles) {
     const Input* input = &inputs()[name];
     const std::string file = name;
@@ -299,7 +308,7 @@ int main(int argc, char** argv) {
       printRatio((figure + "_text").c_str(), file, "nlohmann", text, nlohmann);
       printRatio((figure + "_text").c_str(), file, "rapidjson", text, rapid);
     }
-    const Footprint f = footprintOf(input);
+    const Footprint& f = footprints.at(file);
     std::printf("figure bytes_per_value %s values=%zu ours=%.1f rapidjson=%.1f nlohmann=%.1f\n", file.c_str(),
                 input.values, f.ours, f.rapidjson, f.nlohmann);
     printRatio("bytes_per_value", file, "rapidjson", f.ours, f.rapidjson);

@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pathLength = data[1] % 32 < size - 2 ? data[1] % 32 : size - 2;
   const std::string_view path(reinterpret_cast<const char*>(data + 2), pathLength);
   const std::string_view text(reinterpret_cast<const char*>(data + 2 + pathLength), size - 2 - pathLength);
+  // The creating walk pads Arrays up to any index it is given, so the paths of the storing calls
+  // carry no brackets: a large index would only measure memory.
+  const std::string_view storePath = path.find('[') == std::string_view::npos ? path : std::string_view();
   const bool decodeUnicode = (options & 4) != 0;
   const bool addMissing = (options & 8) != 0;
 
@@ -68,22 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     case 2:
       doc.parse("{\"a\":{\"b\":[1,2,{\"c\":null}]},\"d\":\"x\"}");
-      doc.mergeText(path, text, decodeUnicode, addMissing);
+      doc.mergeText(storePath, text, decodeUnicode, addMissing);
       break;
     default:
       doc.parse("[{\"a\":1},{\"a\":{\"b\":true}}]");
-      doc.mergeTextW(wideOf(path), wideOf(text), decodeUnicode, addMissing);
+      {
+        const std::u16string widePath = wideOf(path);
+        const bool plain = widePath.find(u'[') == std::u16string::npos;
+        doc.mergeTextW(plain ? widePath : std::u16string(), wideOf(text), decodeUnicode, addMissing);
+      }
       break;
   }
   const std::u16string written = doc.toTextW();
   doc.toText({}, true);
   doc.toTextW({}, false, false);
   lookUp(doc, path);
-  // The creating walk pads Arrays up to any index, so only bracket-free paths are stored to.
-  if (path.find('[') == std::string_view::npos) {
-    doc.storeString(path, text.substr(0, 8));
-    doc.cloneAt(path).toText();
-  }
+  doc.storeString(storePath, text.substr(0, 8));
+  doc.cloneAt(storePath).toText();
   JsonObject again;
   again.parseW(written, decodeUnicode);
   again.toTextW();
