@@ -499,13 +499,19 @@ bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept {
   return true;
 }
 
-JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept {
+namespace {
+JsonNode* findHashed(const MemberTable* table, std::u16string_view key, uint32_t h) noexcept {
   if (!table || !table->buckets) return nullptr;
-  const uint32_t h = keyHash(key);
   for (JsonNode* node = table->buckets[bucketOf(h, table->bucketCount)]; node; node = node->nextInBucket) {
     if (node->keyHash == h && viewOf(node->key) == key) return node;
   }
   return nullptr;
+}
+}  // namespace
+
+JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept {
+  if (!table || !table->buckets) return nullptr;
+  return findHashed(table, key, keyHash(key));
 }
 
 JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept {
@@ -517,7 +523,8 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
   if ((object->kind != JsonKind::Object || !object->value.table) && !makeObject(object)) return false;
   MemberTable& table = *object->value.table;
   NodeHeap* heap = object->heap;
-  if (JsonNode* old = findMember(&table, key)) {
+  const uint32_t hash = keyHash(key);
+  if (JsonNode* old = findHashed(&table, key, hash)) {
     if (old == child) {
       release(child);  // already the member: the reference handed over is one too many
       return true;
@@ -549,7 +556,7 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
     return false;
   }
   child->key = keyText;
-  child->keyHash = keyHash(key);
+  child->keyHash = hash;
   const int32_t b = bucketOf(child->keyHash, table.bucketCount);
   child->nextInBucket = table.buckets[b];
   table.buckets[b] = child;
