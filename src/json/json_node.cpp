@@ -256,10 +256,11 @@ bool listRemove(NodeList& list, const JsonNode* node) noexcept { return listRemo
 
 uint32_t keyHash(std::u16string_view key) noexcept {
   // The sum of byte[j] * 31^j over the key's little-endian bytes, taken from the last byte down.
+  // Each code unit contributes its high byte, then its low byte: h * 31 * 31 + high * 31 + low.
   uint32_t h = 0;
   for (size_t k = key.size(); k-- > 0;) {
-    h = h * 31 + (static_cast<uint32_t>(key[k]) >> 8);
-    h = h * 31 + (static_cast<uint32_t>(key[k]) & 0xFF);
+    const uint32_t unit = key[k];
+    h = h * 961 + ((unit >> 8) * 31 + (unit & 0xFF));
   }
   return h;
 }

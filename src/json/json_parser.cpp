@@ -1,6 +1,9 @@
 #include "json/json_parser.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <string>
 #include <string_view>
@@ -173,12 +176,32 @@ constexpr CodeUnitClasses kClasses;
 
 inline uint8_t classOf(char16_t c) { return c < 128 ? kClasses.of[c] : 0; }
 
+// The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
+// NUL), or `length`.
+size_t skipInString(const char16_t* text, size_t i, size_t length) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16('"');
+  const __m128i apostrophe = _mm_set1_epi16('\'');
+  const __m128i backslash = _mm_set1_epi16('\\');
+  const __m128i nul = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, apostrophe)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(units, backslash), _mm_cmpeq_epi16(units, nul)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  while (i < length && classOf(text[i]) < kInside) ++i;
+  return i;
+}
+
 int32_t Scanner::run() {
   stack_.reserve(16);
   int32_t code = kParseOk;
   for (size_t i = 0; code == kParseOk; ++i) {
     if (openQuote_) {
-      while (i < length_ && classOf(text_[i]) < kInside) ++i;
+      i = skipInString(text_, i, length_);
     } else {
       while (i < length_ && classOf(text_[i]) == 0) ++i;
     }
