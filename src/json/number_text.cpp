@@ -90,8 +90,9 @@ constexpr uint64_t kExactLimit = uint64_t{1} << 53;
 // Reads decimal digits into `m` as m := m * 10 + digit would in double arithmetic. While the value
 // stays below 2^53 every such step is exact, so integer steps give the same value faster.
 size_t readDigits(std::u16string_view text, size_t k, double& m, int* count) {
-  uint64_t exact = static_cast<uint64_t>(m);
-  bool isExact = m < static_cast<double>(kExactLimit) && static_cast<double>(exact) == m;
+  bool isExact = m >= 0 && m < static_cast<double>(kExactLimit);
+  uint64_t exact = isExact ? static_cast<uint64_t>(m) : 0;
+  isExact = isExact && static_cast<double>(exact) == m;
   for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k) {
     const unsigned digit = text[k] - u'0';
     if (isExact && exact < (kExactLimit - 9) / 10) {
