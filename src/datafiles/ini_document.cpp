@@ -4,10 +4,9 @@
 
 namespace corvalin::datafiles {
 
-bool isProfileSpace(char16_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+// Tab to carriage return, space, and ^Z (the old end-of-file mark); no other character, not
+// even the ideographic space.
+bool isProfileSpace(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
 
 std::u16string_view trimProfileSpace(std::u16string_view text) {
   while (!text.empty() && isProfileSpace(text.front())) text.remove_prefix(1);
@@ -17,18 +16,9 @@ std::u16string_view trimProfileSpace(std::u16string_view text) {
 
 namespace {
 
-// Lower case for the letters that code page 936 can hold: Latin, Greek, Cyrillic, Roman
-// numerals and the full-width forms.
-char16_t foldCase(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 32;
-  if (c >= 0x410 && c <= 0x42F) return c + 32;
-  if (c >= 0x400 && c <= 0x40F) return c + 80;
-  if (c >= 0x2160 && c <= 0x216F) return c + 16;
-  if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
-  return c;
-}
+// Names match regardless of the case of ASCII letters only: Greek, Cyrillic and full-width
+// letters of different case are different names to the profile functions we hold to.
+char16_t foldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
 std::u16string_view skipLeadingSpace(std::u16string_view text) {
   while (!text.empty() && isProfileSpace(text.front())) text.remove_prefix(1);
@@ -56,7 +46,7 @@ IniDocument IniDocument::parse(std::u16string_view text) {
     if (line.front() == u'[') {
       const size_t close = line.rfind(u']');
       if (close != std::u16string_view::npos) {
-        doc.sections_.push_back(IniSection{std::u16string(line.substr(1, close - 1)), {}});
+        doc.sections_.push_back(IniSection{std::u16string(trimProfileSpace(line.substr(1, close - 1))), {}});
         continue;
       }
     }

@@ -34,8 +34,7 @@ class PortableIniStore final : public IniStore {
  public:
   std::string read(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view fallback = {}) override;
-  bool write(const std::string& path, std::string_view section, std::string_view key,
-             std::string_view value) override;
+  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
 };
 
 // The store of the build's platform: the profile functions on Windows, the portable store

@@ -1,4 +1,5 @@
 #include "datafiles/ini_document.h"
+#include "datafiles/ini_encoding.h"
 #include "datafiles/ini_store.h"
 #include "os/codec.h"
 #include "os/file_system.h"
@@ -12,44 +13,75 @@ std::string_view skipLeadingControls(std::string_view text) {
   return text;
 }
 
+// Trailing spaces of a default are dropped, but never its first character.
+std::string_view trimDefault(std::string_view fallback) {
+  while (fallback.size() > 1 && fallback.back() == ' ') fallback.remove_suffix(1);
+  return fallback;
+}
+
+// The value as the read buffer receives it: at most kReadBufferBytes - 1 characters, and one
+// pair of enclosing quotes dropped (the closing one only where the buffer reached it).
+std::u16string copyEntry(std::u16string_view value, bool stripQuotes) {
+  value = value.substr(0, value.find(u'\0'));
+  const size_t room = kReadBufferBytes - 1;
+  const bool quoted = stripQuotes && value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                      value.back() == value.front();
+  if (quoted) value.remove_prefix(1);
+  std::u16string out(value.substr(0, room));
+  if (quoted && value.size() <= kReadBufferBytes && !out.empty()) out.pop_back();
+  return out;
+}
+
+// The system's conversion into the read buffer stops before a character that does not fit.
 std::string cutToReadBuffer(std::string text) {
-  if (text.size() >= kReadBufferBytes) text.resize(kReadBufferBytes - 1);
+  const size_t room = kReadBufferBytes - 1;
+  if (text.size() <= room) return text;
+  size_t end = 0;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t width = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+    if (i + width > room) break;
+    i += width;
+    end = i;
+  }
+  text.resize(end);
   return text;
 }
 
-// One pair of matching quotes around a value is not part of it.
-std::u16string_view stripQuotes(std::u16string_view value) {
-  if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-    return value.substr(1, value.size() - 2);
-  return value;
+std::string folderOf(const std::string& path) {
+  const size_t sep = path.find_last_of("\\/");
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
 }  // namespace
 
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
                                    std::string_view fallback) {
-  if (skipLeadingControls(path).empty() || skipLeadingControls(section).empty() ||
-      skipLeadingControls(key).empty())
-    return {};
-  std::string defaultText(fallback);
-  while (!defaultText.empty() && defaultText.back() == ' ') defaultText.pop_back();
+  const std::string_view file = skipLeadingControls(path);
+  section = skipLeadingControls(section);
+  key = skipLeadingControls(key);
+  if (file.empty() || section.empty() || key.empty()) return {};
+  const std::u16string defaultText = os::toWide(trimDefault(fallback));
 
   const auto bytes = os::readFileBytes(path);
-  if (!bytes) return cutToReadBuffer(defaultText);
-  const IniDocument doc = IniDocument::parse(os::toWide(*bytes));
+  if (!bytes) {
+    // A file that is merely missing reads like an empty one; one that cannot be opened
+    // (no folder, a folder by that name) gives the default untouched.
+    const bool missing = !os::fileExists(path) && os::fileExists(folderOf(path));
+    return cutToReadBuffer(os::fromWide(copyEntry(defaultText, missing)));
+  }
+  const IniDocument doc = IniDocument::parse(decodeIniBytes(*bytes).text);
   const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
-  if (!entry || !entry->value) return cutToReadBuffer(defaultText);
-  std::u16string_view value = *entry->value;
-  if (value.size() >= kReadBufferBytes) value = value.substr(0, kReadBufferBytes - 1);
-  return cutToReadBuffer(os::fromWide(stripQuotes(value)));
+  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
 }
 
 bool PortableIniStore::write(const std::string& path, std::string_view section, std::string_view key,
                              std::string_view value) {
   const auto bytes = os::readFileBytes(path);
-  IniDocument doc = IniDocument::parse(bytes ? os::toWide(*bytes) : std::u16string());
+  IniText decoded = bytes ? decodeIniBytes(*bytes) : IniText{};
+  IniDocument doc = IniDocument::parse(decoded.text);
   if (!doc.set(os::toWide(section), os::toWide(key), os::toWide(value)) && bytes) return true;
-  return os::writeFileBytes(path, os::fromWide(doc.serialize()));
+  return os::writeFileBytes(path, encodeIniText(doc.serialize(), decoded.encoding));
 }
 
 }  // namespace corvalin::datafiles

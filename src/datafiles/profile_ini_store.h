@@ -9,8 +9,7 @@ class ProfileIniStore final : public IniStore {
  public:
   std::string read(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view fallback = {}) override;
-  bool write(const std::string& path, std::string_view section, std::string_view key,
-             std::string_view value) override;
+  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
 };
 
 }  // namespace corvalin::datafiles

@@ -1,8 +1,9 @@
-#include "datafiles/profile_ini_store.h"
-
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
+
+#include "datafiles/profile_ini_store.h"
 
 namespace corvalin::datafiles {
 
@@ -10,9 +11,11 @@ std::string ProfileIniStore::read(const std::string& path, std::string_view sect
                                   std::string_view fallback) {
   std::vector<char> buf(kReadBufferBytes, '\0');
   const std::string s(section), k(key), d(fallback);
-  const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buf.data(),
-                                           static_cast<DWORD>(buf.size()), path.c_str());
-  return std::string(buf.data(), n);
+  const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buf.data(), static_cast<DWORD>(buf.size()),
+                                           path.c_str());
+  // The buffer is a C string: a cut that stops before a double-byte character leaves a byte
+  // behind the text that is not part of it.
+  return std::string(buf.data(), strnlen(buf.data(), n));
 }
 
 bool ProfileIniStore::write(const std::string& path, std::string_view section, std::string_view key,

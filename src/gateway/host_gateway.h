@@ -16,20 +16,24 @@
 #include <string_view>
 #include <vector>
 
+#include "gateway/host_abi.h"
 #include "json/json_object.h"
 
 namespace corvalin::gateway {
 
 class HostGateway {
  public:
-  HostGateway();                                // a document-less table: every operation unavailable
-  HostGateway(const HostGateway& other);        // copy: shares the table's document
+  HostGateway();                          // a document-less table: every operation unavailable
+  HostGateway(const HostGateway& other);  // copy: shares the table's document
   HostGateway& operator=(const HostGateway&) = delete;
-  ~HostGateway();                               // destroy: clear on the table, then release it
+  ~HostGateway();  // destroy: clear on the table, then release it
 
   // Parses the host function table (code page 936 JSON text) into the table; true when the
   // parser's result code is 0. The empty text succeeds and leaves the table as it was.
   bool loadTable(std::string_view text);
+
+  // The address of the named operation, looked up anew on every call; 0 when unavailable.
+  HostWord resolveOperation(std::string_view name) const;
 
   std::string writeLog(std::string_view text) const;
   bool isLoggedIn() const;
@@ -67,6 +71,10 @@ class HostGateway {
   int32_t recallChannelMessage(std::string_view a, std::string_view b, bool c = false) const;
 
  private:
+  // The one call mechanism: marshal, resolve by the operation's name, invoke.
+  template <typename Operation, typename... Arguments>
+  auto call(const Operation& operation, const Arguments&... arguments) const;
+
   json::JsonObject table_;
 };
 

@@ -13,6 +13,13 @@ enum class ChatKind { kPrivate, kGroup };
 // The value of key 是否为群组 of config.ini for a session of this kind.
 inline std::string_view sessionKindText(ChatKind kind) { return kind == ChatKind::kGroup ? "真" : "假"; }
 
+// What a group answer puts before the texts that the one-to-one chat sends bare (the
+// binding's prompt, the repeat's notice): they start on a line of their own there.
+inline std::string_view answerLead(ChatKind kind) { return kind == ChatKind::kGroup ? "\r\n" : ""; }
+
+// The kind part of a reply-registry entry: "1" one-to-one, "2" group.
+inline std::string_view registryKindText(ChatKind kind) { return kind == ChatKind::kGroup ? "2" : "1"; }
+
 struct ChatMessage {
   ChatKind kind = ChatKind::kPrivate;
   std::string groupId;  // empty in a one-to-one chat

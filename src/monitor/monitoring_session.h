@@ -2,6 +2,7 @@
 // SessionExpiryWorker closes it with "结束" at the end of its lifetime.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "monitor/chat_message.h"
@@ -20,5 +21,13 @@ void refreshSession(PluginState& state, std::string_view replyRef);
 
 // Deletes config.ini and ends the SessionExpiryWorker (which then sends nothing). Sends nothing.
 void closeSession(PluginState& state);
+
+// The open session's kind as config.ini says: "假" is one-to-one, any other value (a
+// missing key included) a group.
+ChatKind sessionChatKind(const PluginState& state);
+
+// Sends `text` into the session's chat (key from of config.ini, with the operation of the
+// session's kind), answering `sessionReplyRef`.
+void sendIntoSession(const PluginState& state, std::string_view text);
 
 }  // namespace corvalin::monitor

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "datafiles/data_files.h"
+#include "gateway/host_gateway.h"
+#include "monitor/repeat_sender_pool.h"
+#include "monitor/reply_registry.h"
 #include "monitor/shared_text.h"
 #include "monitor/worker_slot.h"
 #include "os/local_clock.h"
@@ -30,12 +33,17 @@ struct PluginState {
   SharedText masterId;
   WorkerSlot sessionWorker;
   SharedText sessionReplyRef;
+  gateway::HostGateway gateway;
   // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
   std::mutex lastReplyEntryMutex;
   std::vector<std::string> lastReplyEntry;
+  // Counts the registry and writes its next key as one step for all forwards.
+  ReplyRegistry replyRegistry;
   SharedText pluginName;
   SharedText pluginDescription;
   WorkerSlot cleanupWorker;
+  // The threads that send repetitions; Uninit stops them with the tracked workers.
+  RepeatSenderPool repeatSenders;
   // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
   std::mutex versionTextMutex;
   std::string versionText;

@@ -32,4 +32,18 @@ std::optional<std::string> readFileBytes(const std::string& path);
 // Replaces the file's content, creating the file but not its folder.
 bool writeFileBytes(const std::string& path, std::string_view bytes);
 
+// Adds the bytes at the end of the file, creating the file but not its folder.
+bool appendFileBytes(const std::string& path, std::string_view bytes);
+
+// What tells that a file changed without reading it: its size and last write time (and, where
+// the system has one, its identity, so a file deleted and made anew differs).
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t lastWrite = 0;
+  uint64_t identity = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// Nothing when the file does not exist.
+std::optional<FileStamp> fileStamp(const std::string& path);
+
 }  // namespace corvalin::os

@@ -54,8 +54,8 @@ std::optional<std::string> readFileBytes(const std::string& path) {
   return bytes;
 }
 
-bool writeFileBytes(const std::string& path, std::string_view bytes) {
-  const int fd = ::open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+namespace {
+bool writeAll(int fd, std::string_view bytes) {
   if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
@@ -68,6 +68,23 @@ bool writeFileBytes(const std::string& path, std::string_view bytes) {
     done += static_cast<size_t>(n);
   }
   return ::close(fd) == 0;
+}
+}  // namespace
+
+bool writeFileBytes(const std::string& path, std::string_view bytes) {
+  return writeAll(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
+}
+
+bool appendFileBytes(const std::string& path, std::string_view bytes) {
+  return writeAll(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), bytes);
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(native(path).c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<uint64_t>(st.st_ino)};
 }
 
 }  // namespace corvalin::os

@@ -60,4 +60,23 @@ bool writeFileBytes(const std::string& path, std::string_view bytes) {
          (WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
 }
 
+bool appendFileBytes(const std::string& path, std::string_view bytes) {
+  Handle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
+  if (f.h == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  return bytes.empty() ||
+         (WriteFile(f.h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size());
+}
+
+std::optional<FileStamp> fileStamp(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  const auto word64 = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
+  return FileStamp{
+      word64(data.nFileSizeHigh, data.nFileSizeLow),
+      static_cast<int64_t>(word64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
+      word64(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime)};
+}
+
 }  // namespace corvalin::os

@@ -1,10 +1,13 @@
 // The ten functions the host calls. Each copies the host's texts, hands them to the
 // monitor with the one global state, and returns what the handler returns.
+#include "monitor/event_handler.h"
 #include "monitor/host_text.h"
+#include "monitor/message_handler.h"
 #include "monitor/plugin_state.h"
 #include "os/module_folder.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
+#include "shell/settings_window.h"
 
 #ifdef _WIN32
 #define CORVALIN_EXPORT extern "C"
@@ -36,7 +39,7 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
 
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }
 
-CORVALIN_EXPORT void CORVALIN_CALL Setting() {}
+CORVALIN_EXPORT void CORVALIN_CALL Setting() { corvalin::shell::showSettingsWindow(state().dataFolder()); }
 
 CORVALIN_EXPORT void CORVALIN_CALL Enable() { corvalin::shell::enablePlugin(state()); }
 
@@ -46,25 +49,21 @@ CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::she
 
 CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
                                              HostText text, HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(group), HostTextCopy(sender), HostTextCopy(messageId),
-                                HostTextCopy(text)};
-  (void)copies;
-  return 0;
+  return corvalin::monitor::handleGroupMessage(state(), HostTextCopy(group), HostTextCopy(sender),
+                                               HostTextCopy(messageId), HostTextCopy(text));
 }
 
-CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text,
-                                              HostText, HostText, HostText) {
-  const std::string copies[] = {HostTextCopy(sender), HostTextCopy(messageId), HostTextCopy(text)};
-  (void)copies;
-  return 0;
+CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text, HostText,
+                                              HostText, HostText) {
+  return corvalin::monitor::handlePrivateMessage(state(), HostTextCopy(sender), HostTextCopy(messageId),
+                                                 HostTextCopy(text));
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText group, HostText operatorId,
                                              HostText eventId, HostText buttonData, HostText eventJson) {
-  const std::string copies[] = {HostTextCopy(type),    HostTextCopy(group),      HostTextCopy(operatorId),
-                                HostTextCopy(eventId), HostTextCopy(buttonData), HostTextCopy(eventJson)};
-  (void)copies;
-  return 0;
+  return corvalin::monitor::handleEvent(
+      state(), {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
+                HostTextCopy(buttonData), HostTextCopy(eventJson)});
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onGuildMsg(HostText, HostText, HostText, HostText, HostText, HostText, HostText,

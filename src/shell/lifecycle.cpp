@@ -9,17 +9,11 @@
 
 namespace corvalin::shell {
 
-namespace {
-
-// The text and its NUL, never more than the buffer's 256 bytes (a longer text is cut and
-// carries no NUL); bytes behind it are left as they were.
 void copyToHostBuffer(char* buffer, const std::string& text) {
   if (!buffer) return;
   const size_t n = std::min<size_t>(text.size() + 1, kHostBufferBytes);
   std::memcpy(buffer, text.c_str(), n);
 }
-
-}  // namespace
 
 std::string dataDirectoryFor(const std::string& runDirectory, const std::string& pluginName) {
   const std::string sep = os::kPathSeparator;
@@ -33,8 +27,7 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
   state.dataDirectory.set(dataDirectoryFor(runDirectory, state.pluginName.get()));
   copyToHostBuffer(nameBuffer, state.pluginName.get());
   copyToHostBuffer(descriptionBuffer, state.pluginDescription.get());
-  (void)table;  // the host function table reaches the gateway once it exists
-  return 0;
+  return state.gateway.loadTable(table) ? 1 : 0;
 }
 
 void enablePlugin(monitor::PluginState& state) {
@@ -44,6 +37,7 @@ void enablePlugin(monitor::PluginState& state) {
 }
 
 void uninitPlugin(monitor::PluginState& state) {
+  state.repeatSenders.stop();
   state.cleanupWorker.stop();
   state.sessionWorker.stop();
   const datafiles::DataFolder folder = state.dataFolder();

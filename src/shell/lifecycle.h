@@ -21,6 +21,10 @@ void uninitPlugin(monitor::PluginState& state);
 // GetPluginVersion: the version text, valid until the next call.
 const char* pluginVersion(monitor::PluginState& state);
 
+// Copies the text and its NUL into a host buffer of 256 bytes, never more (a longer text is
+// cut and carries no NUL); bytes behind it are left as they were. A null buffer is skipped.
+void copyToHostBuffer(char* buffer, const std::string& text);
+
 // The data directory for a run directory: run + sep + 插件数据 + sep + name + sep.
 std::string dataDirectoryFor(const std::string& runDirectory, const std::string& pluginName);
 

@@ -17,6 +17,11 @@ std::filesystem::path nativePath(const std::string& pluginPath) {
 #endif
 }
 
+bool folderExists(const std::string& pluginPath) {
+  std::error_code ec;
+  return std::filesystem::is_directory(nativePath(pluginPath), ec);
+}
+
 void removeTree(const std::string& pluginPath) {
   std::error_code ec;
   std::filesystem::remove_all(nativePath(pluginPath), ec);

@@ -25,6 +25,9 @@ class TempFolder {
 // The native path of a plugin text path (UTF-8 on Linux, the same bytes on Windows).
 std::filesystem::path nativePath(const std::string& pluginPath);
 
+// True when the plugin path (with or without its trailing separator) names a folder.
+bool folderExists(const std::string& pluginPath);
+
 // Removes a folder tree given as a plugin path; no error when it is missing.
 void removeTree(const std::string& pluginPath);
 

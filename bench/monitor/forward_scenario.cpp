@@ -1,0 +1,110 @@
+#include "forward_scenario.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+#include "os/codec.h"
+#include "os/file_system.h"
+#include "os/module_folder.h"
+
+namespace corvalin::bench {
+
+namespace {
+
+#ifdef _WIN32
+#define HOST_CALL __stdcall
+using Word = uint32_t;
+#else
+#define HOST_CALL
+using Word = uintptr_t;
+#endif
+
+constexpr char kMasterId[] = "MASTER000111222333";
+constexpr char kGroup[] = "GROUP000111222333444";
+constexpr char kSender[] = "USER0000111122223333";
+
+std::atomic<long> sendCount{0};
+
+// The host's send: looks at the text it was given, as a host would, and answers nothing.
+Word HOST_CALL hostSend(Word, Word content, Word, Word) {
+  sendCount.fetch_add(reinterpret_cast<const char*>(content)[0] != '\0' ? 1 : 0, std::memory_order_relaxed);
+  return 0;
+}
+
+std::string dataDirectory() {
+  const std::string sep = os::kPathSeparator;
+  return os::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
+}
+
+void removeDataDirectory() {
+  std::error_code ec;
+#ifdef _WIN32
+  std::filesystem::remove_all(std::filesystem::path(os::toWide(dataDirectory())), ec);
+#else
+  std::filesystem::remove_all(std::filesystem::path(os::utf8FromCp936(dataDirectory())), ec);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<ForwardScenario> ForwardScenario::start(std::string* error) {
+  removeDataDirectory();
+  if (!os::makeDirectories(dataDirectory()) ||
+      !os::writeFileBytes(dataDirectory() + "主人.ini", std::string("[主人]\r\n主人=") + kMasterId + "\r\n")) {
+    *error = "cannot write the plugin's data folder";
+    return nullptr;
+  }
+  auto plugin = loader::PluginLibrary::load(
+      os::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
+  if (!plugin) return nullptr;
+  const std::string send = std::to_string(reinterpret_cast<Word>(&hostSend));
+  const std::string table = "{\"发送单聊消息\":" + send + ",\"发送群消息\":" + send + "}";
+  char name[256];
+  char description[256];
+  if (plugin->exports().Init(name, description, table.c_str()) != 1) {
+    *error = "the plugin did not load the host function table";
+    return nullptr;
+  }
+  plugin->exports().Enable();
+  plugin->exports().onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr);
+  if (!os::fileExists(dataDirectory() + "config.ini")) {
+    *error = "the session did not open";
+    return nullptr;
+  }
+  return std::unique_ptr<ForwardScenario>(new ForwardScenario(std::move(plugin)));
+}
+
+ForwardScenario::~ForwardScenario() {
+  plugin_->exports().Uninit();
+  plugin_.reset();
+  removeDataDirectory();
+}
+
+void ForwardScenario::resetRegistry(int size) {
+  std::string bytes = "[msgid]\r\n";
+  for (int key = 1; key <= size; ++key)
+    bytes += std::to_string(key) + "=" + kGroup + ":msg" + std::to_string(key) + ":2\r\n";
+  os::writeFileBytes(dataDirectory() + "回复ID.ini", bytes);
+}
+
+void ForwardScenario::forwardOnce() {
+  const std::string id = "m" + std::to_string(next_++);
+  plugin_->exports().onGroupMsg(nullptr, kGroup, kSender, id.c_str(), "一条普通的群消息 hello", nullptr, nullptr,
+                                nullptr);
+}
+
+long ForwardScenario::sends() { return sendCount.load(); }
+
+void printForwardFigures(const std::map<int, double>& forwardUs, const std::map<int, double>& firstForwardUs) {
+  for (const auto& [size, us] : forwardUs) std::printf("figure forward_time_us registry_%d %.2f\n", size, us);
+  for (const auto& [size, us] : firstForwardUs)
+    std::printf("figure first_forward_time_us registry_%d %.2f\n", size, us);
+  const auto smallest = forwardUs.find(10);
+  const auto largest = forwardUs.find(100000);
+  if (smallest != forwardUs.end() && largest != forwardUs.end())
+    std::printf("ratio forward_time registry_100000 size100000/size10=%.2f\n", largest->second / smallest->second);
+}
+
+}  // namespace corvalin::bench

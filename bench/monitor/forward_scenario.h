@@ -1,0 +1,46 @@
+// One forward through the real plugin, as a host drives it: the plugin library next to this
+// program, a bound master with an open one-to-one session, a registry of a chosen size, and
+// a group message that is no command. Measured from the export's entry to the host's send.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "loader/plugin_library.h"
+
+namespace corvalin::bench {
+
+class ForwardScenario {
+ public:
+  // Loads the plugin, binds the master and opens the session; null with `error` set on failure.
+  static std::unique_ptr<ForwardScenario> start(std::string* error);
+  ~ForwardScenario();  // Uninit, unload, and the data folder removed
+
+  // Makes the registry hold exactly `size` entries, as forwards would have written them.
+  void resetRegistry(int size);
+
+  // One group message forwarded into the session.
+  void forwardOnce();
+
+  // The sends the host received; a forward that did not reach the host is a failed run.
+  static long sends();
+
+ private:
+  explicit ForwardScenario(std::unique_ptr<loader::PluginLibrary> plugin) : plugin_(std::move(plugin)) {}
+
+  std::unique_ptr<loader::PluginLibrary> plugin_;
+  long next_ = 0;
+};
+
+// The registry sizes measured, the number of forwards between two resets of the registry
+// (so that its size stays within 1% of the measured one, or 100 entries above it).
+inline constexpr int kRegistrySizes[] = {10, 1000, 10000, 100000};
+inline constexpr int kForwardsPerReset = 100;
+
+// Prints "figure forward_time_us registry_<size> <t>" for each size, the same for the first
+// forward after the file changed (which reads it once), and the ratio of the largest size
+// to the smallest.
+void printForwardFigures(const std::map<int, double>& forwardUs, const std::map<int, double>& firstForwardUs);
+
+}  // namespace corvalin::bench

@@ -1,0 +1,26 @@
+#include "monitor/repeat_send_worker.h"
+
+#include "monitor/json_member.h"
+#include "monitor/repeat_job.h"
+#include "monitor/reply.h"
+
+namespace corvalin::monitor {
+
+void sendRepetition(const SendOnce& send, const RateLimitTest& isRateLimited, std::chrono::milliseconds resendWait,
+                    os::StopToken& token) {
+  while (isRateLimited(send())) {
+    if (!token.waitFor(resendWait)) return;
+  }
+}
+
+bool isRateLimitResponse(const std::string& response) {
+  return jsonMemberText(response, "message") == kRateLimitMessage;
+}
+
+void runRepeatSendWorker(const PluginState& state, ChatKind kind, std::string_view jobText, os::StopToken& token) {
+  const RepeatJob job = parseRepeatJob(jobText);
+  sendRepetition([&] { return sendToChat(state, kind, job.target, job.content, job.reference); }, &isRateLimitResponse,
+                 state.timings.resendWait, token);
+}
+
+}  // namespace corvalin::monitor

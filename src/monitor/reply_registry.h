@@ -1,0 +1,49 @@
+// The ReplyRegistry: section msgid of 回复ID.ini, keys 1, 2, 3, … in order of
+// registration, each value target:messageId:kind. Counting the keys and writing the next
+// one is one critical section, so forwards on several threads never share a number and
+// never lose an entry.
+//
+// The file stays the only record: its key count is remembered together with the file's
+// stamp (size, last write, identity) only while the file is exactly what the registry
+// wrote, "[msgid]" and the lines 1=… to n=…, so the next entry can be appended without
+// reading the file. Any other change of the file shows in its stamp and is read afresh.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafiles/data_files.h"
+#include "os/file_system.h"
+
+namespace corvalin::monitor {
+
+class ReplyRegistry {
+ public:
+  // Writes `value` under the number one more than the number of entries; returns that number.
+  int add(const datafiles::DataFolder& folder, std::string_view value);
+
+  // The number of entries (keys of the section).
+  int count(const datafiles::DataFolder& folder);
+
+  // The value of the key named `idText` as written, split at every ":".
+  std::vector<std::string> entry(const datafiles::DataFolder& folder, std::string_view idText);
+
+  // Deletes 回复ID.ini (a missing file is no error); the next entry is number 1.
+  void clear(const datafiles::DataFolder& folder);
+
+ private:
+  struct Known {
+    std::optional<os::FileStamp> stamp;  // none: the file does not exist
+    int count = 0;
+    bool appendable = false;  // the file holds exactly the registry's own lines
+  };
+  Known inspect(const std::string& path);
+
+  std::mutex mutex_;
+  std::optional<Known> remembered_;
+};
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,59 @@
+// Bad data folders: reads give their defaults, writes fail without a word, nothing crashes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datafiles/data_files.h"
+#include "ini_store_cases.h"
+#include "os/file_system.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::datafiles {
+namespace {
+
+class UnusableDataFolder : public ::testing::TestWithParam<StoreUnderTest> {
+ protected:
+  void expectDefaultsAndSilentFailures(const DataFolder& folder) {
+    folder.write(kMasterIdKey, "123");
+    folder.write(kSessionTargetKey, "10001");
+    EXPECT_EQ(folder.read(kMasterIdKey), "");
+    EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
+    EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
+    EXPECT_FALSE(folder.exists(kSessionFile));
+    folder.hide(kMasterFile);
+    folder.remove(kSessionFile);
+    EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
+  }
+
+  testing::TempFolder temp_;
+};
+
+TEST_P(UnusableDataFolder, Missing) {
+  const DataFolder folder(temp_.path() + "缺" + os::kPathSeparator, *GetParam().store);
+  expectDefaultsAndSilentFailures(folder);
+  EXPECT_FALSE(testing::folderExists(folder.directory()));
+}
+
+TEST_P(UnusableDataFolder, RunsThroughAFile) {
+  ASSERT_TRUE(os::writeFileBytes(temp_.file("file"), "x"));
+  expectDefaultsAndSilentFailures(DataFolder(temp_.file("file") + os::kPathSeparator, *GetParam().store));
+  EXPECT_EQ(os::readFileBytes(temp_.file("file")), "x");
+}
+
+TEST_P(UnusableDataFolder, HoldsFoldersWhereTheFilesShouldBe) {
+  const DataFolder folder(temp_.path(), *GetParam().store);
+  for (const char* name : {kMasterFile, kSessionFile, kRegistryFile})
+    ASSERT_TRUE(os::makeDirectories(folder.pathOf(name) + os::kPathSeparator));
+  folder.write(kMasterIdKey, "123");
+  EXPECT_EQ(folder.read(kMasterIdKey), "");
+  EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
+  EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
+  EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
+  EXPECT_TRUE(testing::folderExists(folder.pathOf(kMasterFile)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UnusableDataFolder, ::testing::ValuesIn(storesUnderTest()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corvalin::datafiles

@@ -1,0 +1,139 @@
+// The access rules of the data files, held by every store of the build (ini_store_cases.h).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "datafiles/ini_store.h"
+#include "ini_store_cases.h"
+#include "os/file_system.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::datafiles {
+namespace {
+
+class IniStoreRules : public ::testing::TestWithParam<StoreUnderTest> {
+ protected:
+  IniStore& store() { return *GetParam().store; }
+  std::string file(const std::string& bytes, const std::string& name = "t.ini") {
+    const std::string path = temp_.file(name);
+    EXPECT_TRUE(os::writeFileBytes(path, bytes));
+    return path;
+  }
+  std::string bytesOf(const std::string& path) { return os::readFileBytes(path).value_or("<missing>"); }
+
+  testing::TempFolder temp_;
+};
+
+constexpr char kFixture[] =
+    "[msg]\r\n"
+    "from=10001\r\n"
+    "  Key Two  =  padded value  \r\n"
+    "noequals\r\n"
+    "[ 主人 ]\r\n"
+    "主人=123\r\n"
+    "[MSGID]\r\n"
+    "1=20002:msg-1:2\r\n"
+    "quoted=\"  q  \"\r\n"
+    "half=\"x\r\n"
+    "empty=\r\n"
+    "eq=a=b:c\r\n"
+    "[msg]\r\n"
+    "later=only in the second [msg]\r\n";
+
+TEST_P(IniStoreRules, ReadsTheFirstMatchingEntryWithNamesFoldedAndTrimmed) {
+  const std::string path = file(kFixture);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* fallback;
+    const char* expected;
+  };
+  for (const Case& c : {
+           Case{"msg", "from", "", "10001"},
+           Case{"MSG", "FROM", "", "10001"},
+           Case{" msg", "\tfrom ", "", "10001"},
+           Case{"msg", "key two", "", "padded value"},
+           Case{"主人", "主人", "", "123"},
+           Case{"msgid", "1", "", "20002:msg-1:2"},
+           Case{"msgid", "quoted", "", "  q  "},  // one pair of quotes goes, the spaces inside stay
+           Case{"msgid", "half", "", "\"x"},
+           Case{"msgid", "empty", "d", ""},  // present but empty: not the default
+           Case{"msgid", "eq", "", "a=b:c"},
+           Case{"msg", "noequals", "d", "d"},
+           Case{"msg", "later", "d", "d"},  // only the first section of a name is searched
+           Case{"msg", "missing", "所有人触发", "所有人触发"},
+           Case{"missing", "from", "", ""},
+           Case{"missing", "from", "所有人触发  ", "所有人触发"},  // trailing spaces of a default go
+           Case{"missing", "from", "'q'", "q"},
+       }) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(store().read(path, c.section, c.key, c.fallback), c.expected);
+  }
+  EXPECT_EQ(store().read(temp_.file("nothing.ini"), "msg", "from", "所有人触发"), "所有人触发");
+}
+
+// Leading bytes of value 32 or less are skipped in the names; a name left empty reads as the
+// empty text. Our own rule (the system we test under only skips white space).
+TEST_P(IniStoreRules, NamesLeftEmptyAfterTheLeadingControlBytesReadAsEmpty) {
+  if (!GetParam().portable) GTEST_SKIP() << "the rule of the profile functions we follow, not of this system";
+  const std::string path = file(kFixture);
+  EXPECT_EQ(store().read(path, "\x01msg",
+                         "\x02"
+                         "from",
+                         "d"),
+            "10001");
+  EXPECT_EQ(store().read(path, "", "from", "d"), "");
+  EXPECT_EQ(store().read(path, "msg", " \x01 ", "d"), "");
+  EXPECT_EQ(store().read(" ", "msg", "from", "d"), "");
+}
+
+TEST_P(IniStoreRules, LongValuesComeBackCutToTheReadBuffer) {
+  const std::string path = temp_.file("long.ini");
+  ASSERT_TRUE(store().write(path, "s", "ascii", std::string(12000, 'x')));
+  EXPECT_EQ(store().read(path, "s", "ascii"), std::string(kReadBufferBytes - 1, 'x'));
+  // A double-byte character that would straddle the end of the buffer is left out whole.
+  ASSERT_TRUE(store().write(path, "s", "gbk", std::string(kReadBufferBytes - 2, 'y') + "中"));
+  EXPECT_EQ(store().read(path, "s", "gbk"), std::string(kReadBufferBytes - 2, 'y'));
+}
+
+TEST_P(IniStoreRules, WritesOneKeyAtATimeInTheFileFormat) {
+  const std::string path = temp_.file("主人.ini");
+  ASSERT_TRUE(store().write(path, "主人", "主人", "123"));
+  ASSERT_TRUE(store().write(path, "验证码", "验证码", "0123456789"));
+  ASSERT_TRUE(store().write(path, "主人", "主人", "456"));
+  ASSERT_TRUE(store().write(path, "验证码", "验证码", ""));  // the key stays, with an empty value
+  ASSERT_TRUE(store().write(path, "主人", "备注", "a=b:c"));
+  EXPECT_EQ(bytesOf(path), "[主人]\r\n主人=456\r\n备注=a=b:c\r\n[验证码]\r\n验证码=\r\n");
+  EXPECT_EQ(store().read(path, "验证码", "验证码", "d"), "");
+  EXPECT_EQ(store().read(path, "主人", "备注"), "a=b:c");
+}
+
+TEST_P(IniStoreRules, RewritingNormalisesHandEditedLinesAndKeepsTheRest) {
+  const std::string path = file("; note\n[ msg ]\r\nfrom = 1 \n\n[状态]\r是否为群组=真\r\n");
+  ASSERT_TRUE(store().write(path, "msg", "FROM", "2"));
+  EXPECT_EQ(bytesOf(path), "; note\r\n[msg]\r\nfrom=2\r\n[状态]\r\n是否为群组=真\r\n");
+  // Writing the value a key already has leaves the file as it is.
+  const std::string same = file("[s]\nk=v\n", "same.ini");
+  ASSERT_TRUE(store().write(same, "s", "k", "v"));
+  EXPECT_EQ(bytesOf(same), "[s]\nk=v\n");
+}
+
+TEST_P(IniStoreRules, BytesTheCodePageCannotReadBecomeAQuestionMarkAndTheRestSurvives) {
+  const std::string path = file("[s]\r\nk=a\x81\r\nj=b\r\n");
+  EXPECT_EQ(store().read(path, "s", "j"), "b");
+  ASSERT_TRUE(store().write(path, "s", "j", "c"));
+  EXPECT_EQ(bytesOf(path), "[s]\r\nk=a?\r\nj=c\r\n");
+}
+
+TEST_P(IniStoreRules, AFileMarkedAsUtf8IsReadAndWrittenAsUtf8) {
+  const std::string path = file("\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\n");
+  EXPECT_EQ(store().read(path, "s", "k"), "中");
+  ASSERT_TRUE(store().write(path, "s", "k2", "文"));
+  EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\nk2=\xE6\x96\x87\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, IniStoreRules, ::testing::ValuesIn(storesUnderTest()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corvalin::datafiles

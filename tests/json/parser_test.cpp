@@ -1,0 +1,139 @@
+// The lenient parser: what each kind of input becomes, and the result codes of malformed input.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+#include "json/json_object.h"
+
+namespace corvalin::json {
+namespace {
+
+struct ParseCase {
+  const char* input;
+  int32_t code;
+  const char* written;  // compact, escaped, quotes kept
+};
+
+std::string writtenAfterParse(const char* input, int32_t* code, bool decodeUnicode = false) {
+  JsonObject doc;
+  *code = doc.parse(input, decodeUnicode).code;
+  return doc.toText({}, false, true, false);
+}
+
+class ParsesTo : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParsesTo, CodeAndDocument) {
+  int32_t code = 99;
+  const std::string written = writtenAfterParse(GetParam().input, &code);
+  EXPECT_EQ(code, GetParam().code);
+  EXPECT_EQ(written, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leniency, ParsesTo,
+    testing::Values(ParseCase{"", 0, "{}"}, ParseCase{"{ \"a\" : 1 , 'b' : \"x\" }", 0, "{\"a\":1,\"b\":\"x\"}"},
+                    ParseCase{"{a: 1}", 0, "{\"a\":1}"}, ParseCase{"{\" a \": 1}", 0, "{\"a\":1}"},
+                    ParseCase{"{\"\":1}", 0, "{\"\":1}"}, ParseCase{"{\"\":[]}", 0, "{\"\":[]}"},
+                    ParseCase{"{\"a\":1,\"b\":2,\"a\":3}", 0, "{\"a\":3,\"b\":2}"}, ParseCase{"[1,,2]", 0, "[1,2]"},
+                    ParseCase{"[,1]", 0, "[1]"}, ParseCase{"[]", 0, "[]"}, ParseCase{"[ ]", 0, "[]"},
+                    ParseCase{"{\"a\":1,}", 0, "{\"a\":1,\"\":}"}, ParseCase{"{\"a\":1]", 0, "[1]"},
+                    ParseCase{"{\"a\":1} xyz", 0, "{\"a\":1}"}, ParseCase{"{\"a\":1}{\"b\":2}", 0, "{\"a\":1,\"b\":2}"},
+                    ParseCase{"[1.5e3,007,+5,-0,.5,1-2]", 0, "[1.5e3,007,+5,-0,.5,1-2]"},
+                    ParseCase{"[True,hello,0x10,NaN, a b ]", 0, "[True,hello,0x10,NaN,a b]"},
+                    ParseCase{"[\"a,b\",'c\"d',\"e\\\"f\"]", 0, "[\"a,b\",\"c\\\"d\",\"e\\\"f\"]"},
+                    ParseCase{"{\"k\":{\"x\":[{}, []]},\"m\":null}", 0, "{\"k\":{\"x\":[{},[]]},\"m\":null}"},
+                    ParseCase{"[1]]", 0, "[1]"}, ParseCase{"{1}", 0, "{}"}, ParseCase{"{:1}", 0, "{\"\":1}"}));
+
+INSTANTIATE_TEST_SUITE_P(BareDocuments, ParsesTo,
+                         testing::Values(ParseCase{"\"abc\"", 0, "\"abc\""},
+                                         ParseCase{"'a\\\"b' tail", 0, "\"a\\\\\\\"b\""},
+                                         ParseCase{"  123  ", 0, "123"}, ParseCase{"1.5e3", 0, "1500"},
+                                         ParseCase{"007", 0, "7"}, ParseCase{"true", 0, "true"},
+                                         ParseCase{"null", 0, "null"}, ParseCase{"True", 0, "True"},
+                                         ParseCase{"\"abc", 0, "\"abc"}));
+
+INSTANTIATE_TEST_SUITE_P(Failures, ParsesTo,
+                         testing::Values(ParseCase{"[1,]", -7, "[]"}, ParseCase{"[1, ]", -7, "[]"},
+                                         ParseCase{"[1:2]", -4, "[]"}, ParseCase{"[1,2:3]", -8, "[]"},
+                                         ParseCase{"{\"\":{}}", -4, "{}"}, ParseCase{"{\"a\":1", -5, "{}"},
+                                         ParseCase{"[[[", -5, "[]"}, ParseCase{"{\"a\":[1]:2}", -4, "{}"},
+                                         ParseCase{"1,2", -5, "{}"}));
+
+TEST(Parser, NumbersKeepTheirTokenInsideContainers) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse("{\"a\":1.50,\"b\":007,\"c\":9007199254740993,\"d\":1e2}"));
+  EXPECT_EQ(doc.getTextForm("a"), "1.50");
+  EXPECT_DOUBLE_EQ(doc.getReal("a"), 1.5);
+  EXPECT_EQ(doc.getTextForm("b"), "007");
+  EXPECT_EQ(doc.getInteger("b"), 7);
+  EXPECT_EQ(doc.getTextForm("c"), "9007199254740993");
+  EXPECT_EQ(doc.getInteger("c"), 9007199254740992);  // the accumulator steps through doubles
+  EXPECT_EQ(doc.kindOf("d"), 1);
+  EXPECT_DOUBLE_EQ(doc.getReal("d"), 100.0);
+}
+
+TEST(Parser, TokenKindsFollowTheNumberRules) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse("[-5,+5,5.,.5,1e5,1-2,+,-,.,0x10,1.2.3,NaN,Infinity,null,true,false,abc]"));
+  const int32_t expected[] = {2, 2, 1, 1, 1, 1, 2, 2, 1, -1, -1, -1, -1, 0, 3, 3, -1};
+  ASSERT_EQ(doc.countOf(), static_cast<int32_t>(std::size(expected)));
+  for (int32_t k = 0; k < doc.countOf(); ++k) {
+    std::string path = "[";
+    path.append(std::to_string(k)).push_back(']');
+    EXPECT_EQ(doc.kindOf(path), expected[k]) << "element " << k;
+  }
+  EXPECT_EQ(doc.getInteger("[0]"), -5);
+  EXPECT_EQ(doc.getInteger("[6]"), 0);
+  EXPECT_DOUBLE_EQ(doc.getReal("[4]"), 100000.0);
+  EXPECT_DOUBLE_EQ(doc.getReal("[5]"), 1.0);
+}
+
+TEST(Parser, UnicodeEscapesAreDecodedOnlyWhenAsked) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parseW(u"[\"\\u4E2D\",\"\\ud83d\\ude00\",\"\\u12\",\"\\uZZZZ\"]", true));
+  EXPECT_EQ(doc.getStringW(u"[0]"), u"\u4E2D");
+  EXPECT_EQ(doc.getStringW(u"[1]"), u"\U0001F600");
+  EXPECT_EQ(doc.getStringW(u"[2]"), u"\\u12");
+  EXPECT_EQ(doc.getStringW(u"[3]"), u"\\uZZZZ");
+  ASSERT_TRUE(doc.parseW(u"{\"\\u4E2D\":\"\\u4E2D\"}"));
+  EXPECT_EQ(doc.getStringW(u"\\u4E2D"), u"\\u4E2D");
+  ASSERT_TRUE(doc.parseW(u"{\"\\u4E2D\":1}", true));
+  EXPECT_EQ(doc.getIntegerW(u"\u4E2D"), 1);
+}
+
+TEST(Parser, EscapesInStringsAndKeys) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parseW(u"{\"a\\nb\":\"\\\\\\/\\\"\\b\\f\\n\\r\\t\\'\\x\"}"));
+  EXPECT_EQ(doc.getStringW(u"a\nb"), u"\\/\"\b\f\n\r\t\\'\\x");
+}
+
+TEST(Parser, BareScalarDocumentsTakeTheTextOfTheirValue) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse("1.5e3"));
+  EXPECT_EQ(doc.kindOf(), 1);
+  EXPECT_EQ(doc.getTextForm(), "1500");
+  ASSERT_TRUE(doc.parse("hello"));
+  EXPECT_EQ(doc.kindOf(), -1);
+  EXPECT_EQ(doc.getTextForm(), "hello");
+  ASSERT_TRUE(doc.parse("\"a b\""));
+  EXPECT_EQ(doc.kindOf(), 4);
+  EXPECT_EQ(doc.getString(), "a b");
+}
+
+TEST(Parser, EmptyTextLeavesTheDocumentAsItWas) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse("[1,2]"));
+  EXPECT_TRUE(doc.parse(""));
+  EXPECT_TRUE(doc.parseW(u""));
+  EXPECT_EQ(doc.toText(), "[1,2]");
+}
+
+TEST(Parser, TextAfterANulIsIgnored) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse(std::string_view("[1]\0[2,", 7)));
+  EXPECT_EQ(doc.toText(), "[1]");
+}
+
+}  // namespace
+}  // namespace corvalin::json

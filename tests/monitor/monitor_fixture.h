@@ -1,0 +1,50 @@
+// A plugin state on a temp folder, talking to the fake host, with short lifetimes; and the
+// helpers the monitor's tests share.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "monitor/message_handler.h"
+#include "monitor/plugin_state.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::monitor {
+
+inline constexpr char kMaster[] = "MASTER000111222333";
+
+class MonitorTest : public ::testing::Test {
+ protected:
+  MonitorTest();
+  ~MonitorTest() override;
+
+  void bindMaster(const std::string& id = kMaster);
+  void privateMessage(const std::string& sender, const std::string& messageId, const std::string& text);
+  void groupMessage(const std::string& group, const std::string& sender, const std::string& messageId,
+                    const std::string& text);
+
+  // The file's bytes, or "<missing>".
+  std::string fileBytes(const std::string& name) const;
+  void writeFile(const std::string& name, const std::string& bytes) const;
+
+  // What the host received since the last call, in order.
+  std::vector<testing::HostCall> takeCalls();
+  // Waits until the host has received `count` calls beyond those taken, or `timeout` has passed.
+  bool waitForCalls(size_t count, std::chrono::milliseconds timeout);
+  // Waits until `condition` holds, or `timeout` has passed; returns the condition.
+  static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+  testing::FakeHost& host = testing::FakeHost::instance();
+  testing::TempFolder folder;
+  PluginState state;
+
+ private:
+  size_t taken_ = 0;
+};
+
+}  // namespace corvalin::monitor

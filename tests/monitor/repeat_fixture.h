@@ -1,0 +1,30 @@
+// The monitor's test state with the repeat senders: they are stopped before the state goes.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "monitor/host_event.h"
+#include "monitor_fixture.h"
+
+namespace corvalin::monitor {
+
+// The host's rate-limit answer to a send.
+inline constexpr char kRateLimitResponse[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+
+class RepeatTest : public MonitorTest {
+ protected:
+  RepeatTest();
+  ~RepeatTest() override;
+
+  // An event from the host; returns the handler's result.
+  int event(const HostEvent& event);
+  // The master's press of `button` in `group` (a one-to-one chat when it is the master's id).
+  int press(const std::string& group, const std::string& button, const std::string& eventId,
+            const std::string& interactionId, const std::string& who = kMaster);
+
+  // The calls received by the time no new call has come for `quiet`.
+  std::vector<testing::HostCall> settledCalls(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+};
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,84 @@
+// The real plugin, loaded as a host loads it: Uninit ends every plugin thread, even senders
+// that are retrying, so that unloading the library leaves nothing running its code.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "loader/plugin_library.h"
+#include "monitor/thread_count.h"
+#include "os/file_system.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace corvalin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kMaster[] = "MASTER000111222333";
+constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+
+std::string pluginDataFolder() {
+  const std::string sep = os::kPathSeparator;
+  return testing::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
+}
+
+bool waitForCalls(const testing::FakeHost& host, size_t count, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (host.calls().size() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
+  testing::FakeHost& host = testing::FakeHost::instance();
+  host.reset();
+  host.setResponder([](const testing::HostCall&) { return std::string(kRateLimited); });
+  testing::removeTree(pluginDataFolder());
+  ASSERT_TRUE(os::makeDirectories(pluginDataFolder()));
+  ASSERT_TRUE(os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + std::string(kMaster) + "\r\n"));
+
+  std::thread([] {}).join();  // a sanitizer may add its own thread at the first start
+  const size_t baseline = testing::processThreadCount();
+  std::string error;
+  auto plugin = loader::PluginLibrary::load(
+      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  ASSERT_TRUE(plugin) << error;
+  const loader::PluginExports& api = plugin->exports();
+  char name[256] = {};
+  char description[256] = {};
+  ASSERT_EQ(api.Init(name, description, host.tableText().c_str()), 1);
+  api.Enable();
+
+  // A session worker waiting out its lifetime, a cleanup worker, and eight retrying senders.
+  api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
+  api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
+  ASSERT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev-1", "艾特", "{\"id\":\"cb-1\"}"), 1);
+  api.onGroupMsg(nullptr, "G1", "U1", "m2", "无艾特复读刷屏 2000000000", nullptr, nullptr, nullptr);
+  const size_t before = host.calls().size();
+  ASSERT_TRUE(waitForCalls(host, before + 3 * 8, 3s));  // every sender has resent
+  EXPECT_EQ(testing::processThreadCount(), baseline + 8 + 2);
+
+  const auto start = std::chrono::steady_clock::now();
+  api.Uninit();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, 1s);
+  EXPECT_EQ(testing::processThreadCount(), baseline);
+  const size_t callsAtUninit = host.calls().size();
+
+  plugin.reset();  // unloads the library
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(host.calls().size(), callsAtUninit);
+  EXPECT_EQ(testing::processThreadCount(), baseline);
+  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
+  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "复读.ini"));
+  std::printf("figure uninit_ms %lld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  testing::removeTree(pluginDataFolder());
+}
+
+}  // namespace
+}  // namespace corvalin

@@ -1,0 +1,118 @@
+#include "support/fake_host.h"
+
+#include <cstdint>
+
+#include "os/codec.h"
+
+namespace corvalin::testing {
+
+namespace {
+
+// One word per argument and per result, as the gateway calls host functions.
+#ifdef _WIN32
+#define HOST_CALL __stdcall
+using Word = uint32_t;
+#else
+#define HOST_CALL
+using Word = uintptr_t;
+#endif
+
+std::string textAt(Word word) {
+  const char* text = reinterpret_cast<const char*>(word);
+  return text ? std::string(text) : std::string("<null>");
+}
+
+// The answer must stay readable until the plugin has copied it, after the call returns.
+Word answer(std::string text) {
+  thread_local std::string held;
+  held = std::move(text);
+  return reinterpret_cast<Word>(held.c_str());
+}
+
+Word HOST_CALL writeLog(Word text) {
+  return answer(FakeHost::instance().record({kWriteLog, "", textAt(text), "", "", 0}));
+}
+
+Word HOST_CALL sendGroup(Word target, Word content, Word third, Word reference) {
+  return answer(
+      FakeHost::instance().record({kSendGroup, textAt(target), textAt(content), textAt(third), textAt(reference), 0}));
+}
+
+Word HOST_CALL sendPrivate(Word target, Word content, Word third, Word reference) {
+  return answer(FakeHost::instance().record(
+      {kSendPrivate, textAt(target), textAt(content), textAt(third), textAt(reference), 0}));
+}
+
+Word HOST_CALL answerInteraction(Word eventId, Word number) {
+  return answer(
+      FakeHost::instance().record({kAnswerInteraction, textAt(eventId), "", "", "", static_cast<int32_t>(number)}));
+}
+
+template <typename Fn>
+std::string member(const char* name, Fn fn) {
+  return "\"" + std::string(name) + "\":" + std::to_string(reinterpret_cast<Word>(fn));
+}
+
+}  // namespace
+
+HostCall privateSend(std::string_view target, std::string_view text, std::string_view reference) {
+  return {kSendPrivate, std::string(target), std::string(text), "", std::string(reference), 0};
+}
+
+HostCall groupSend(std::string_view target, std::string_view text, std::string_view reference) {
+  return {kSendGroup, std::string(target), std::string(text), "", std::string(reference), 0};
+}
+
+HostCall logLine(std::string_view text) { return {kWriteLog, "", std::string(text), "", "", 0}; }
+
+void PrintTo(const HostCall& call, std::ostream* out) {
+  *out << os::utf8FromCp936(call.operation) << "(" << os::utf8FromCp936(call.target) << " | "
+       << os::utf8FromCp936(call.text) << " | " << os::utf8FromCp936(call.third) << " | "
+       << os::utf8FromCp936(call.reference) << " | " << call.number << ")";
+}
+
+FakeHost& FakeHost::instance() {
+  static FakeHost host;
+  return host;
+}
+
+std::string FakeHost::tableText() const {
+  return "{" + member(kWriteLog, &writeLog) + "," + member(kSendGroup, &sendGroup) + "," +
+         member(kSendPrivate, &sendPrivate) + "," + member(kAnswerInteraction, &answerInteraction) + "}";
+}
+
+void FakeHost::reset() {
+  std::lock_guard lock(mutex_);
+  calls_.clear();
+  responder_ = nullptr;
+}
+
+void FakeHost::setResponder(Responder responder) {
+  std::lock_guard lock(mutex_);
+  responder_ = std::move(responder);
+}
+
+std::vector<HostCall> FakeHost::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<HostCall> FakeHost::callsOf(std::string_view operation) const {
+  std::vector<HostCall> found;
+  std::lock_guard lock(mutex_);
+  for (const HostCall& call : calls_)
+    if (call.operation == operation) found.push_back(call);
+  return found;
+}
+
+std::string FakeHost::record(HostCall call) {
+  Responder responder;
+  {
+    std::lock_guard lock(mutex_);
+    calls_.push_back(call);
+    responder = responder_;
+  }
+  return responder ? responder(call) : std::string();
+}
+
+}  // namespace corvalin::testing

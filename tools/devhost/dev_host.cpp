@@ -1,0 +1,126 @@
+#include "devhost/dev_host.h"
+
+#include <cstdint>
+#include <thread>
+
+#include "devhost/host_operations.h"
+#include "devhost/transcript.h"
+
+namespace corvalin::devhost {
+
+const char kRateLimitResponse[] = "{\"message\":\"接口调用超过频率限制\"}";
+
+namespace {
+
+HostArgument argumentOf(ArgKind kind, Word word) {
+  if (kind != ArgKind::kText) {
+    // Integers and booleans are 32-bit words on the plugin's side.
+    return {std::to_string(static_cast<int32_t>(static_cast<uint32_t>(word))), false};
+  }
+  const char* text = reinterpret_cast<const char*>(word);
+  if (!text) return {"", true};
+  return {text, false};
+}
+
+}  // namespace
+
+DevHost::DevHost(Transcript& transcript) : transcript_(transcript) { installHostHandler(this); }
+
+DevHost::~DevHost() { installHostHandler(nullptr); }
+
+void DevHost::setBehaviour(const HostBehaviour& behaviour) {
+  setRateLimitedSends(behaviour.rateLimitedSends);
+  setDelay(behaviour.delay);
+  std::lock_guard lock(mutex_);
+  unavailable_ = behaviour.unavailable;
+}
+
+void DevHost::setRateLimitedSends(int count) { rateLimitedLeft_.store(count); }
+
+void DevHost::setDelay(std::chrono::milliseconds delay) { delayMs_.store(delay.count()); }
+
+void DevHost::setUnavailable(size_t operation, bool unavailable) {
+  std::lock_guard lock(mutex_);
+  if (unavailable) {
+    unavailable_.insert(operation);
+  } else {
+    unavailable_.erase(operation);
+  }
+}
+
+HostBehaviour DevHost::behaviour() const {
+  std::lock_guard lock(mutex_);
+  return {rateLimitedLeft_.load(), std::chrono::milliseconds(delayMs_.load()), unavailable_};
+}
+
+std::string DevHost::functionTable() const {
+  std::lock_guard lock(mutex_);
+  return hostFunctionTable(unavailable_);
+}
+
+void DevHost::recordInto(HostCallQueue* queue) { queue_.store(queue); }
+
+Word DevHost::onHostCall(size_t operation, const Word* args) {
+  const OperationSpec& spec = kOperations[operation];
+  HostCall call;
+  call.operation = operation;
+  for (int i = 0; i < spec.arity; ++i) call.args.push_back(argumentOf(spec.args[i], args[i]));
+
+  if (const long long ms = delayMs_.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  call.response = respond(operation, call);
+  transcript_.hostCall(call);
+  if (HostCallQueue* queue = queue_.load()) queue->push(call);
+
+  switch (spec.result) {
+    case ResultKind::kText: {
+      // Valid until this thread's next call: the plugin copies it right after the call.
+      thread_local std::string answer;
+      answer = call.response;
+      return reinterpret_cast<Word>(answer.c_str());
+    }
+    case ResultKind::kBoolean:
+    case ResultKind::kInteger:
+      return 1;
+    case ResultKind::kNothing:
+      return 0;
+  }
+  return 0;
+}
+
+std::string DevHost::respond(size_t operation, const HostCall& call) {
+  if (isSendOperation(operation)) {
+    const unsigned n = ++sendCount_;
+    int left = rateLimitedLeft_.load();
+    while (left > 0 && !rateLimitedLeft_.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left > 0) return kRateLimitResponse;
+    return "{\"id\":\"devhost-" + std::to_string(n) + "\",\"message\":\"ok\"}";
+  }
+  switch (operation) {
+    case kGetBotId:
+      return "100000001";
+    case kGetBotName:
+      return "开发主机机器人";
+    case kGetBotAppId:
+      return "102000001";
+    case kGetLatestMessageId: {
+      std::lock_guard lock(mutex_);
+      return latestMessageId_;
+    }
+    case kSetLatestMessageId: {
+      std::lock_guard lock(mutex_);
+      latestMessageId_ = call.args[0].text;
+      return {};
+    }
+    case kAnswerInteraction:
+      return "{\"message\":\"ok\"}";
+    case kGetHostOnlineInfo:
+      return "{\"online\":true}";
+    case kGetCachedGroups:
+      return "[]";
+    default:
+      return {};
+  }
+}
+
+}  // namespace corvalin::devhost

@@ -1,0 +1,110 @@
+#include "devhost/transcript.h"
+
+#include "devhost/dev_host.h"
+#include "devhost/host_operations.h"
+#include "devhost/terminal.h"
+#include "os/codec.h"
+
+namespace corvalin::devhost {
+
+namespace {
+
+constexpr char kIncoming[] = "\x1b[36m";
+constexpr char kOutgoing[] = "\x1b[32m";
+constexpr char kLog[] = "\x1b[1;33m";
+constexpr char kNote[] = "\x1b[90m";
+constexpr char kNarration[] = "\x1b[1;35m";
+constexpr char kSuccess[] = "\x1b[1;32m";
+constexpr char kFailure[] = "\x1b[1;31m";
+constexpr char kReset[] = "\x1b[0m";
+
+constexpr char kBodyIndent[] = "      ";
+
+std::string utf8(std::string_view cp936) { return os::utf8FromCp936(cp936); }
+
+std::string argumentText(const HostArgument& arg) { return arg.isNull ? u8"(空指针!)" : utf8(arg.text); }
+
+}  // namespace
+
+std::string displayText(std::string_view cp936, std::string_view indent) {
+  const std::string text = utf8(cp936);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+    if (text[i] == '\n') out += indent;
+  }
+  return out;
+}
+
+Transcript::Transcript(bool colours) : colours_(colours) {}
+
+std::string Transcript::paint(const char* colour, std::string_view text) const {
+  if (!colours_) return std::string(text);
+  return std::string(colour) + std::string(text) + kReset;
+}
+
+void Transcript::emit(const char* colour, std::string_view marker, std::string_view header, std::string_view body) {
+  std::string line =
+      paint(colour, header.empty() ? std::string(marker) : std::string(marker) + " " + std::string(header));
+  if (!body.empty()) {
+    // A text of several lines starts on a line of its own, so its frame stays aligned.
+    line += body.find('\n') == std::string_view::npos ? std::string(" ") : std::string("\n") + kBodyIndent;
+    line += body;
+  }
+  line += "\n";
+  std::lock_guard lock(mutex_);
+  writeOutput(line);
+}
+
+void Transcript::friendMessage(std::string_view sender, std::string_view messageId, std::string_view text) {
+  emit(kIncoming, ">>", u8"好友 " + utf8(sender) + " [" + utf8(messageId) + "]:", displayText(text, kBodyIndent));
+}
+
+void Transcript::groupMessage(std::string_view group, std::string_view sender, std::string_view messageId,
+                              std::string_view text) {
+  emit(kIncoming, ">>", u8"群 " + utf8(group) + u8" · 成员 " + utf8(sender) + " [" + utf8(messageId) + "]:",
+       displayText(text, kBodyIndent));
+}
+
+void Transcript::event(std::string_view type, std::string_view group, std::string_view operatorId,
+                       std::string_view eventId, std::string_view buttonData, std::string_view json) {
+  std::string header = u8"事件 " + utf8(type) + u8" · 群 " + utf8(group) + u8" · 操作者 " + utf8(operatorId) + " [" +
+                       utf8(eventId) + "]";
+  if (!buttonData.empty()) header += u8" · 按钮 " + utf8(buttonData);
+  emit(kIncoming, ">>", header + ":", displayText(json, kBodyIndent));
+}
+
+void Transcript::hostCall(const HostCall& call) {
+  const std::string name = utf8(kOperations[call.operation].name);
+  const auto& a = call.args;
+  if (call.operation == kWriteLog) {
+    emit(kLog, u8"## 主机日志 ##", "", argumentText(a[0]));
+    return;
+  }
+  if (call.operation == kSendPrivateMessage || call.operation == kSendGroupMessage) {
+    std::string header = name + u8" → " + argumentText(a[0]) + u8" (回复 " + argumentText(a[3]) + ")";
+    if (a[2].isNull || !a[2].text.empty()) header += u8" 第三参数 " + argumentText(a[2]);
+    if (call.response == kRateLimitResponse) header += u8" [频率限制]";
+    emit(kOutgoing, "<<", header + ":", a[1].isNull ? argumentText(a[1]) : displayText(a[1].text, kBodyIndent));
+    return;
+  }
+  std::string header = name + "(";
+  for (size_t i = 0; i < a.size(); ++i) header += (i ? ", " : "") + argumentText(a[i]);
+  emit(kOutgoing, "<<", header + ")", "");
+}
+
+void Transcript::note(std::string_view utf8) { emit(kNote, "--", utf8, ""); }
+
+void Transcript::narrate(std::string_view utf8) { emit(kNarration, "==", utf8, ""); }
+
+void Transcript::success(std::string_view utf8) { emit(kSuccess, "OK", utf8, ""); }
+
+void Transcript::failure(std::string_view utf8) { emit(kFailure, "!!", utf8, ""); }
+
+void Transcript::block(std::string_view utf8) {
+  std::lock_guard lock(mutex_);
+  writeOutput(utf8);
+}
+
+}  // namespace corvalin::devhost

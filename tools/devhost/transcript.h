@@ -1,0 +1,45 @@
+// The bot's traffic as a chat transcript on the terminal: UTF-8 (the plugin's texts are
+// converted from code page 936), one marked line per incoming message, event, outgoing
+// send, acknowledgement and host log line; colours only when the output is a terminal.
+// Any thread may write to it.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "devhost/host_call.h"
+
+namespace corvalin::devhost {
+
+class Transcript {
+ public:
+  explicit Transcript(bool colours);
+
+  // Texts of the plugin's side (ids, message texts) are code page 936.
+  void friendMessage(std::string_view sender, std::string_view messageId, std::string_view text);
+  void groupMessage(std::string_view group, std::string_view sender, std::string_view messageId, std::string_view text);
+  void event(std::string_view type, std::string_view group, std::string_view operatorId, std::string_view eventId,
+             std::string_view buttonData, std::string_view json);
+  void hostCall(const HostCall& call);
+
+  // The dev host's own lines, UTF-8.
+  void note(std::string_view utf8);     // what the host did (load, Init, Enable, …)
+  void narrate(std::string_view utf8);  // a walkthrough's explanation
+  void success(std::string_view utf8);
+  void failure(std::string_view utf8);  // a mismatch or an error
+  void block(std::string_view utf8);    // preformatted text, e.g. a data file
+
+ private:
+  void emit(const char* colour, std::string_view marker, std::string_view header, std::string_view body);
+  std::string paint(const char* colour, std::string_view text) const;
+
+  bool colours_;
+  std::mutex mutex_;
+};
+
+// The UTF-8 form of a plugin text, with the line breaks it holds made visible as
+// separate lines indented by `indent`.
+std::string displayText(std::string_view cp936, std::string_view indent);
+
+}  // namespace corvalin::devhost
