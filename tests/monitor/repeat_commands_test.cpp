@@ -158,7 +158,10 @@ TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   press(kGroup, "艾特", "ev-1", "cb-1");
   privateMessage(kUser, "m2", "复读刷屏 50");
   ASSERT_TRUE(waitForCalls(20, 2s));
-  EXPECT_EQ(testing::processThreadCount(), baseline + kMaxRepeatSenders + 2);  // senders, session, cleanup
+  // Senders start as jobs arrive; on a slow machine the last may come after the 20th call.
+  const size_t expected = baseline + kMaxRepeatSenders + 2;  // senders, session, cleanup
+  EXPECT_TRUE(waitUntil([&] { return testing::processThreadCount() == expected; }, 2s))
+      << testing::processThreadCount() << " threads, expected " << expected;
 
   const auto start = std::chrono::steady_clock::now();
   shell::uninitPlugin(state);
