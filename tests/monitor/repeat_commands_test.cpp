@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -147,6 +148,7 @@ TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
   EXPECT_EQ(settledCalls(), times(kMaxRepeatCount, groupSend(kGroup, "刷屏", "m1")));
   EXPECT_LE(peak, kMaxRepeatSenders);
   EXPECT_GE(peak, 2u);
+  std::printf("figure repeat_peak_sender_threads %zu\n", peak);
 }
 
 TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
