@@ -88,6 +88,16 @@ TEST_P(ScriptJsonTest, LoadingScriptRunsNothing) {
   }
 }
 
+// Nesting beyond the engine's depth is a reading error, not a crash.
+TEST_P(ScriptJsonTest, TooDeepNestingFailsCleanly) {
+  ScriptJson json = make();
+  ScriptError error;
+  EXPECT_FALSE(json.load(std::string(100000, '[') + std::string(100000, ']'), &error));
+  EXPECT_NE(error.number, 0);
+  EXPECT_TRUE(json.load("{\"a\":" + std::string(20, '[') + "1" + std::string(20, ']') + "}"));
+  EXPECT_EQ(json.getText("a"), "1");
+}
+
 TEST_P(ScriptJsonTest, ErrorRecordIsEmptyAfterAGoodLoad) {
   ScriptJson json = make();
   ScriptError error;
