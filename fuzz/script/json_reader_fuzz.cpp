@@ -3,13 +3,13 @@
 // the script control uses, where it must read the host's texts as data only.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include "os/codec.h"
 #include "script/script_engine.h"
 #include "script/script_prelude.h"
+#include "support/fuzz_check.h"
 
 using corvalin::script::ScriptEngine;
 
@@ -39,14 +39,14 @@ function fuzz__dump(v) {
 
 std::shared_ptr<ScriptEngine> engine(bool preludeJson) {
   auto e = corvalin::script::duktapeScriptComponent()->createEngine();
-  if (!e) std::abort();
-  if (preludeJson && !e->evalBoolean(u"delete this.JSON").value_or(false)) std::abort();
-  if (!e->addCode(corvalin::script::kScriptPrelude) || !e->addCode(kDump)) std::abort();
+  FUZZ_CHECK(e);
+  FUZZ_CHECK(!preludeJson || e->evalBoolean(u"delete this.JSON").value_or(false));
+  FUZZ_CHECK(e->addCode(corvalin::script::kScriptPrelude) && e->addCode(kDump));
   return e;
 }
 
 std::optional<std::u16string> read(ScriptEngine& e, const std::u16string& text) {
-  if (!e.call(u"get__hold", text)) std::abort();
+  FUZZ_CHECK(e.call(u"get__hold", text));
   return e.evalText(u"fuzz__dump(JSON.parse(str_arg))");
 }
 
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string text = corvalin::os::wideFromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   // Duktape gives "__proto__" its setter on plain assignment; the script control has none.
   if (text.find(u"__proto__") != std::u16string::npos) return 0;
-  if (read(*builtIn, text) != read(*prelude, text)) std::abort();
+  FUZZ_CHECK(read(*builtIn, text) == read(*prelude, text));
   return 0;
 }
