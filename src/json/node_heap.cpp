@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace corvalin::json {
@@ -18,16 +17,25 @@ constexpr size_t kMaxChunkBytes = 64 * 1024;
 constexpr size_t roundUp(std::size_t bytes, std::size_t grain) { return (bytes + grain - 1) / grain * grain; }
 
 // Full-size chunks of dead heaps, kept for new heaps up to a bound: the C heap would hand a large
-// freed document back to the system, and the next one would fault every page in afresh.
+// freed document back to the system, and the next one would fault every page in afresh. The pool
+// is constant-initialised, so it outlives every object built at start-up; documents that die after
+// it free their chunks directly.
 class ChunkPool {
  public:
   static constexpr size_t kMaxChunks = 512;  // 32 MB
 
+  constexpr ChunkPool() = default;
   ~ChunkPool() {
-    while (void* chunk = take()) std::free(chunk);
+    Hold hold(busy_);
+    closed_ = true;
+    while (Link* link = head_) {
+      head_ = link->next;
+      std::free(link);
+    }
+    count_ = 0;
   }
   void* take() {
-    std::lock_guard<std::mutex> hold(mutex_);
+    Hold hold(busy_);
     Link* link = head_;
     if (link) {
       head_ = link->next;
@@ -36,8 +44,8 @@ class ChunkPool {
     return link;
   }
   bool give(void* chunk) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    if (count_ >= kMaxChunks) return false;
+    Hold hold(busy_);
+    if (closed_ || count_ >= kMaxChunks) return false;
     auto* link = static_cast<Link*>(chunk);
     link->next = head_;
     head_ = link;
@@ -49,15 +57,25 @@ class ChunkPool {
   struct Link {
     Link* next;
   };
-  std::mutex mutex_;
+  // A spin lock: a mutex is not constant-initialisable everywhere, and the work under it is a push
+  // or a pop.
+  struct Hold {
+    explicit Hold(std::atomic_flag& flag) : flag_(flag) {
+      while (flag_.test_and_set(std::memory_order_acquire)) {
+      }
+    }
+    ~Hold() { flag_.clear(std::memory_order_release); }
+    std::atomic_flag& flag_;
+  };
+  std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   Link* head_ = nullptr;
   size_t count_ = 0;
+  bool closed_ = false;
 };
 
-ChunkPool& chunkPool() {
-  static ChunkPool pool;
-  return pool;
-}
+constinit ChunkPool gChunkPool;
+
+ChunkPool& chunkPool() { return gChunkPool; }
 
 }  // namespace
 
