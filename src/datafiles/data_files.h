@@ -43,6 +43,7 @@ class DataFolder {
   std::string pathOf(std::string_view file) const { return directory_ + std::string(file); }
 
   std::string read(const IniKey& key, std::string_view fallback = {}) const;
+  // Writes store each CR and LF of the value as a space: one value, one line.
   void write(const IniKey& key, std::string_view value) const;
   std::string read(std::string_view file, std::string_view section, std::string_view key) const;
   void write(std::string_view file, std::string_view section, std::string_view key, std::string_view value) const;
