@@ -1,5 +1,7 @@
 #include "devhost/scenario_runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <thread>
 
@@ -192,6 +194,10 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
     return true;
   }
   if (k == "let") {
+    const bool goodName = std::all_of(a[0].begin(), a[0].end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+    if (!goodName) return fail(step, u8"名字只能由字母、数字、_ 和 - 组成");
     std::string value;
     if (!literal(step, 1, &value)) return false;
     values_[a[0]] = utf8(value);
