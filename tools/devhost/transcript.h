@@ -38,8 +38,4 @@ class Transcript {
   std::mutex mutex_;
 };
 
-// The UTF-8 form of a plugin text, with the line breaks it holds made visible as
-// separate lines indented by `indent`.
-std::string displayText(std::string_view cp936, std::string_view indent);
-
 }  // namespace corvalin::devhost
