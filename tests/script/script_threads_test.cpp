@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -16,9 +17,11 @@ TEST(ScriptThreads, EveryThreadReadsItsOwnTexts) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 25;
   std::atomic<int> wrong{0};
+  std::mutex firstWrongMutex;
+  std::string firstWrong;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t, &wrong] {
+    threads.emplace_back([t, &wrong, &firstWrongMutex, &firstWrong] {
       for (int i = 0; i < kRounds; ++i) {
         const std::string digitsExpected = std::to_string(t) + std::to_string(i);
         const std::string id = std::to_string(t) + "x" + std::to_string(i);
@@ -29,14 +32,20 @@ TEST(ScriptThreads, EveryThreadReadsItsOwnTexts) {
         }
         ScriptJson json;
         const bool loaded = json.load("{\"id\":\"" + id + "\",\"message\":\"消息\"}");
-        if (!loaded || json.getText("id") != id || json.getText("message") != "消息" || digits != digitsExpected) {
-          ++wrong;
+        const std::string idRead = json.getText("id");
+        const std::string messageRead = json.getText("message");
+        if (!loaded || idRead != id || messageRead != "消息" || digits != digitsExpected) {
+          if (wrong++ == 0) {
+            std::lock_guard lock(firstWrongMutex);
+            firstWrong = "loaded=" + std::to_string(loaded) + " id=" + idRead + " (" + id + ") digits=" + digits +
+                         " (" + digitsExpected + ") message bytes=" + std::to_string(messageRead.size());
+          }
         }
       }
     });
   }
   for (auto& thread : threads) thread.join();
-  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(wrong.load(), 0) << "first: " << firstWrong;
 }
 
 }  // namespace
