@@ -68,6 +68,12 @@ void Transcript::groupMessage(std::string_view group, std::string_view sender, s
        displayText(text, kBodyIndent));
 }
 
+void Transcript::guildMessage(std::string_view channel, std::string_view sender, std::string_view messageId,
+                              std::string_view text) {
+  emit(kIncoming, ">>", u8"频道 " + utf8(channel) + u8" · 成员 " + utf8(sender) + " [" + utf8(messageId) + "]:",
+       displayText(text, kBodyIndent));
+}
+
 void Transcript::event(std::string_view type, std::string_view group, std::string_view operatorId,
                        std::string_view eventId, std::string_view buttonData, std::string_view json) {
   std::string header = u8"事件 " + utf8(type) + u8" · 群 " + utf8(group) + u8" · 操作者 " + utf8(operatorId) + " [" +
