@@ -69,8 +69,9 @@ IniDocument IniDocument::parse(std::u16string_view text) {
 
 std::u16string IniDocument::serialize() const {
   std::u16string out;
+  // Only the entries before the first header have none; a section named "" keeps its "[]".
   for (const auto& section : sections_) {
-    if (!section.name.empty()) {
+    if (&section != &sections_.front()) {
       out += u'[';
       out += section.name;
       out += u"]\r\n";

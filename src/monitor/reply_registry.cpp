@@ -34,6 +34,14 @@ bool onlyRegistryLines(std::string_view text, int count) {
 
 std::string registryPath(const datafiles::DataFolder& folder) { return folder.pathOf(datafiles::kRegistryFile); }
 
+// True when the file holds a NUL byte and the key count, which reads only the bytes before
+// it, does not reach `number`.
+bool hiddenByNul(const std::string& path, int number) {
+  const std::optional<std::string> bytes = os::readFileBytes(path);
+  return bytes && bytes->find('\0') != std::string::npos &&
+         static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size()) < number;
+}
+
 }  // namespace
 
 ReplyRegistry::Known ReplyRegistry::inspect(const std::string& path) {
@@ -66,6 +74,14 @@ int ReplyRegistry::add(const datafiles::DataFolder& folder, std::string_view val
   }
   remembered_.reset();
   folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value);
+  if (hiddenByNul(path, number)) {
+    // The key count stops at a NUL byte, which no write of ours puts there: it would never
+    // see the new entry, so the next forward would get the same number and overwrite it. The
+    // damaged registry starts afresh, as after 删除所有ID.
+    folder.remove(datafiles::kRegistryFile);
+    folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
+    return 1;
+  }
   return number;
 }
 

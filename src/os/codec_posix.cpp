@@ -1,6 +1,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "os/codec.h"
@@ -9,7 +11,7 @@ namespace corvalin::os {
 
 namespace {
 
-// One converter per thread and direction: iconv descriptors carry shift state.
+// One converter per conversion and direction at a time: iconv descriptors carry shift state.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -41,25 +43,69 @@ class Converter {
   iconv_t cd_;
 };
 
-Converter& toUtf16() {
-  thread_local Converter c("UTF-16LE", "CP936");
-  return c;
+// Converters are lent out for one conversion and kept for the next. A thread_local one would
+// tie the library to every thread that ever converted: the C runtime keeps a library with
+// pending thread-exit destructors loaded, so the host could never unload the plugin.
+class ConverterPool {
+ public:
+  class Lease {
+   public:
+    Lease(ConverterPool& pool, std::unique_ptr<Converter> converter) : pool_(pool), converter_(std::move(converter)) {}
+    ~Lease() { pool_.giveBack(std::move(converter_)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Converter* operator->() const { return converter_.get(); }
+
+   private:
+    ConverterPool& pool_;
+    std::unique_ptr<Converter> converter_;
+  };
+
+  ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+
+  Lease take() {
+    std::unique_lock lock(mutex_);
+    if (idle_.empty()) {
+      lock.unlock();
+      return Lease(*this, std::make_unique<Converter>(to_, from_));
+    }
+    std::unique_ptr<Converter> converter = std::move(idle_.back());
+    idle_.pop_back();
+    return Lease(*this, std::move(converter));
+  }
+
+ private:
+  void giveBack(std::unique_ptr<Converter> converter) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(converter));
+  }
+
+  const char* to_;
+  const char* from_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Converter>> idle_;
+};
+
+ConverterPool& toUtf16() {
+  static ConverterPool pool("UTF-16LE", "CP936");
+  return pool;
 }
-Converter& toCp936() {
-  thread_local Converter c("CP936", "UTF-16LE");
-  return c;
+ConverterPool& toCp936() {
+  static ConverterPool pool("CP936", "UTF-16LE");
+  return pool;
 }
 
 }  // namespace
 
 std::u16string toWide(std::string_view cp936) {
-  if (cp936.empty() || !toUtf16().valid()) return {};
+  const ConverterPool::Lease converter = toUtf16().take();
+  if (cp936.empty() || !converter->valid()) return {};
   std::string buf(cp936);
   char* in = buf.data();
   size_t inLeft = buf.size();
   std::vector<char> out(buf.size() * 2 + 16);
   size_t used = 0;
-  while (!toUtf16().run(in, inLeft, out, used)) {
+  while (!converter->run(in, inLeft, out, used)) {
     // A byte the code page cannot decode (a lone lead byte, an invalid pair) reads as "?",
     // as the Windows converter substitutes its default character.
     if (out.size() - used < 2) out.resize(out.size() * 2 + 16);
@@ -77,7 +123,8 @@ std::u16string toWide(std::string_view cp936) {
 }
 
 std::string fromWide(std::u16string_view wide) {
-  if (wide.empty() || !toCp936().valid()) return {};
+  const ConverterPool::Lease converter = toCp936().take();
+  if (wide.empty() || !converter->valid()) return {};
   std::string buf(wide.size() * 2, '\0');
   for (size_t k = 0; k < wide.size(); ++k) {
     buf[2 * k] = static_cast<char>(wide[k] & 0xFF);
@@ -87,7 +134,7 @@ std::string fromWide(std::u16string_view wide) {
   size_t inLeft = buf.size();
   std::vector<char> out(wide.size() * 2 + 16);
   size_t used = 0;
-  while (!toCp936().run(in, inLeft, out, used)) {
+  while (!converter->run(in, inLeft, out, used)) {
     // Each code unit the code page cannot map (each half of a surrogate pair too, as the
     // Windows converter does) becomes the default character.
     if (out.size() - used < 1) out.resize(out.size() * 2 + 16);

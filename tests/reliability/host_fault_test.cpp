@@ -1,0 +1,171 @@
+// The real plugin against a host that fails: a table without any operation, host functions
+// that answer null, an enormous text, or only after 2 s. The plugin keeps answering what it
+// can, never crashes, and never waits longer than the host function itself.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "os/file_system.h"
+#include "reliability/plugin_under_test.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kMaster[] = "MASTER000111222333";
+constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+
+#ifdef _WIN32
+#define HOST_CALL __stdcall
+using Word = uint32_t;
+#else
+#define HOST_CALL
+using Word = uintptr_t;
+#endif
+
+// Host functions that answer a null pointer, counting their calls.
+std::atomic<int> nullCalls{0};
+Word HOST_CALL nullAnswer1(Word) { return ++nullCalls, 0; }
+Word HOST_CALL nullAnswer2(Word, Word) { return ++nullCalls, 0; }
+Word HOST_CALL nullAnswer4(Word, Word, Word, Word) { return ++nullCalls, 0; }
+
+template <typename Fn>
+std::string member(const char* name, Fn fn) {
+  return "\"" + std::string(name) + "\":" + std::to_string(reinterpret_cast<Word>(fn));
+}
+
+class HostFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeHost::instance().reset();
+    preparePluginDataFolder(kMaster);
+  }
+  void TearDown() override {
+    if (plugin_) plugin_->exports().Uninit();
+    plugin_.reset();
+    FakeHost::instance().reset();
+  }
+  const loader::PluginExports& load(const std::string& table = {}) {
+    std::string error;
+    plugin_ = loadEnabledPlugin(&error, table);
+    EXPECT_TRUE(plugin_) << error;
+    return plugin_->exports();
+  }
+  // One of each kind of message and event, every one answered 0 (or 1 for a registration).
+  void driveEveryPath(const loader::PluginExports& api) {
+    EXPECT_EQ(api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onGroupMsg(nullptr, "G1", "U1", "m1", "hello", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onFriendMsg(nullptr, "U2", "m2", "#设置主人", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onFriendMsg(nullptr, kMaster, "m3", "查询1", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onFriendMsg(nullptr, kMaster, "m4", "回复1  hi", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onGroupMsg(nullptr, "G1", "U1", "m5", "无艾特复读", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev", "艾特", "{\"id\":\"cb\"}"), 1);
+    EXPECT_EQ(api.onGroupMsg(nullptr, "G1", "U1", "m6", "无艾特复读x 2", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onFriendMsg(nullptr, "U3", "m7", "复读y 2", nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(api.onEventMsg(nullptr, "GROUP_ADD_ROBOT", "G2", "U4", "e2", nullptr, "{}"), 0);
+    EXPECT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev2", "测试", "{\"id\":\"r\"}"), 0);
+  }
+
+  std::unique_ptr<loader::PluginLibrary> plugin_;
+};
+
+TEST_F(HostFaults, ATableWithoutAnyOperationCallsNothingAndKeepsTheFilesRight) {
+  const loader::PluginExports& api = load("{}");
+  driveEveryPath(api);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(FakeHost::instance().calls().empty());
+  // The state changes happened all the same: a session, a registered entry, a pending code.
+  EXPECT_TRUE(os::readFileBytes(pluginDataFolder() + "回复ID.ini").value_or("").find("1=G1:m1:2") != std::string::npos);
+  EXPECT_TRUE(os::readFileBytes(pluginDataFolder() + "主人.ini").value_or("").find("验证码=") != std::string::npos);
+  api.Uninit();
+  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
+}
+
+TEST_F(HostFaults, ATableThatDoesNotParseIsReportedAndEverythingStillRuns) {
+  std::string error;
+  auto plugin =
+      loader::PluginLibrary::load(executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  ASSERT_TRUE(plugin) << error;
+  char name[256], description[256];
+  EXPECT_EQ(plugin->exports().Init(name, description, "{\"发送单聊消息\":1,"), 0);
+  plugin->exports().Enable();
+  driveEveryPath(plugin->exports());
+  plugin->exports().Uninit();
+  EXPECT_TRUE(FakeHost::instance().calls().empty());
+}
+
+TEST_F(HostFaults, NullAnswersAreEmptyTextsAndEndTheSenders) {
+  const std::string table = "{" + member(kWriteLog, &nullAnswer1) + "," + member(kSendGroup, &nullAnswer4) + "," +
+                            member(kSendPrivate, &nullAnswer4) + "," + member(kAnswerInteraction, &nullAnswer2) + "}";
+  nullCalls = 0;
+  const loader::PluginExports& api = load(table);
+  driveEveryPath(api);
+  // Every answer and report once, 4 repetitions sent once each (a null answer is no rate
+  // limit), nothing more: 开始, forward, log line, prompt, 3 of 查询, 2 of 回复, 请点击任意回调,
+  // the interaction answer, 4 repetitions, the report, the 测试 answer and 结束.
+  constexpr int kExpected = 18;
+  const auto deadline = Clock::now() + 5s;
+  while (nullCalls < kExpected && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(nullCalls, kExpected);
+}
+
+TEST_F(HostFaults, AnEnormousAnswerIsReadAndDropped) {
+  const std::string enormous = "{\"message\":\"" + std::string(8 << 20, 'x') + "\"}";
+  FakeHost::instance().setResponder([&](const HostCall&) { return enormous; });
+  const loader::PluginExports& api = load();
+  driveEveryPath(api);
+  // A 1 MiB message is forwarded whole into a session opened anew (测试 closed the first).
+  EXPECT_EQ(api.onFriendMsg(nullptr, kMaster, "m8", "监控", nullptr, nullptr, nullptr), 0);
+  const std::string big(1 << 20, 'y');
+  EXPECT_EQ(api.onGroupMsg(nullptr, "G1", "U1", "m9", big.c_str(), nullptr, nullptr, nullptr), 0);
+  bool forwarded = false;
+  for (const HostCall& call : FakeHost::instance().calls()) forwarded |= call.text.find(big) != std::string::npos;
+  EXPECT_TRUE(forwarded);
+  // The senders read the enormous answers (no rate limit) and end: Uninit has nothing to wait for.
+  const auto deadline = Clock::now() + 60s;
+  while (FakeHost::instance().callsOf(kSendGroup).size() < 5 && Clock::now() < deadline)
+    std::this_thread::sleep_for(10ms);
+  const auto start = Clock::now();
+  api.Uninit();
+  EXPECT_LT(Clock::now() - start, 30s);
+}
+
+TEST_F(HostFaults, ASlowHostDelaysOnlyItsOwnCallsAndUninit) {
+  constexpr auto kDelay = 2s;
+  FakeHost::instance().setResponder([&](const HostCall& call) {
+    std::this_thread::sleep_for(kDelay);
+    return std::string(call.text == "slow" ? kRateLimited : "");
+  });
+  const loader::PluginExports& api = load();
+  // A reply waits for the one host call it makes.
+  auto start = Clock::now();
+  EXPECT_EQ(api.onFriendMsg(nullptr, "U1", "m1", "#设置主人", nullptr, nullptr, nullptr), 0);
+  auto took = Clock::now() - start;
+  EXPECT_GE(took, 2 * kDelay);  // the log line, then the prompt
+  EXPECT_LT(took, 2 * kDelay + 1s);
+  // A repeat command returns at once; Uninit waits for the senders' calls in progress only.
+  start = Clock::now();
+  EXPECT_EQ(api.onFriendMsg(nullptr, "U1", "m2", "复读slow 4", nullptr, nullptr, nullptr), 0);
+  EXPECT_LT(Clock::now() - start, 500ms);
+  std::this_thread::sleep_for(200ms);
+  start = Clock::now();
+  api.Uninit();
+  took = Clock::now() - start;
+  EXPECT_LT(took, kDelay + 1s);
+  const size_t calls = FakeHost::instance().calls().size();
+  std::this_thread::sleep_for(kDelay + 500ms);
+  EXPECT_EQ(FakeHost::instance().calls().size(), calls) << "a sender went on after Uninit";
+  std::printf("figure slow_host_uninit_ms %lld\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
+
+}  // namespace
+}  // namespace corvalin::testing

@@ -1,0 +1,35 @@
+#include "reliability/plugin_under_test.h"
+
+#include "os/file_system.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::testing {
+
+std::string pluginDataFolder() {
+  const std::string sep = os::kPathSeparator;
+  return executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
+}
+
+void preparePluginDataFolder(const std::string& masterId) {
+  removeTree(pluginDataFolder());
+  os::makeDirectories(pluginDataFolder());
+  os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + masterId + "\r\n");
+}
+
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table) {
+  auto plugin =
+      loader::PluginLibrary::load(executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
+  if (!plugin) return nullptr;
+  char name[256] = {};
+  char description[256] = {};
+  const std::string text = table.empty() ? FakeHost::instance().tableText() : table;
+  if (plugin->exports().Init(name, description, text.c_str()) != 1) {
+    if (error) *error = "Init rejected the host function table";
+    return nullptr;
+  }
+  plugin->exports().Enable();
+  return plugin;
+}
+
+}  // namespace corvalin::testing

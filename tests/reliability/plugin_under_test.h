@@ -1,0 +1,23 @@
+// The real plugin (libcorvalin.so, or Corvalin.dll under Wine) loaded from the test's own
+// folder as a host loads it, initialised with the fake host's table and enabled, with its
+// data folder next to the executable.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "loader/plugin_library.h"
+
+namespace corvalin::testing {
+
+// The plugin's data folder: <test folder>/插件数据/Corvalin/, ending with the separator.
+std::string pluginDataFolder();
+
+// A fresh data folder holding 主人.ini with this master.
+void preparePluginDataFolder(const std::string& masterId);
+
+// Loads the library, runs Init with the table (the fake host's when left out) and Enable.
+// Null when the library cannot be loaded or Init rejects the table; `error` says why.
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table = {});
+
+}  // namespace corvalin::testing

@@ -1,0 +1,133 @@
+// The protections where outside text meets the plugin's files, its script engine and the
+// master's rights, through the real library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "datafiles/data_files.h"
+#include "os/file_system.h"
+#include "reliability/plugin_under_test.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
+
+namespace corvalin::testing {
+namespace {
+
+constexpr char kMaster[] = "MASTER000111222333";
+
+class Security : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FakeHost::instance().reset();
+    preparePluginDataFolder(kMaster);
+    std::string error;
+    plugin_ = loadEnabledPlugin(&error);
+    ASSERT_TRUE(plugin_) << error;
+  }
+  void TearDown() override {
+    plugin_->exports().Uninit();
+    plugin_.reset();
+    removeTree(pluginDataFolder());
+  }
+  const loader::PluginExports& api() const { return plugin_->exports(); }
+  std::string file(const std::string& name) const { return os::readFileBytes(pluginDataFolder() + name).value_or(""); }
+  std::string read(const datafiles::IniKey& key) const {
+    return datafiles::DataFolder(pluginDataFolder(), datafiles::platformIniStore()).read(key);
+  }
+
+  std::unique_ptr<loader::PluginLibrary> plugin_;
+};
+
+// Ids are the host's texts: one holding a line break and a section of its own stays one value.
+TEST_F(Security, AnIdWithLineBreaksNeitherAddsAKeyNorASection) {
+  const std::string injected = "G1\r\n[主人]\r\n主人=ATTACKER\r\n[msgid]\r\n7=x:y:1";
+  ASSERT_EQ(api().onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr), 0);
+  api().onGroupMsg(nullptr, injected.c_str(), "U1", "m1", "hello", nullptr, nullptr, nullptr);
+  const std::string registry = file("回复ID.ini");
+  EXPECT_EQ(std::count(registry.begin(), registry.end(), '\n'), 2) << registry;  // the header and one entry
+  EXPECT_EQ(registry.find("\r\n[主人]"), std::string::npos);
+  // 查询 reads the entry back as one value, the line breaks as spaces (split at its ":" as
+  // every entry is, so the injected ":1" reads as the kind).
+  FakeHost::instance().reset();
+  api().onFriendMsg(nullptr, kMaster, "q", "查询1", nullptr, nullptr, nullptr);
+  ASSERT_EQ(FakeHost::instance().calls().size(), 3u);
+  EXPECT_EQ(FakeHost::instance().calls()[1].text, "好友ID：G1  [主人]  主人=ATTACKER  [msgid]  7=x");
+
+  // The callback id from the event's JSON and the group id of the press.
+  api().onGroupMsg(nullptr, "G1", "U1", "m3", "无艾特复读", nullptr, nullptr, nullptr);
+  const std::string event = "{\"id\":\"cb\\r\\n[无艾特复读]\\r\\n群ID=EVIL\"}";
+  const std::string group = "G1\r\n状态=真";
+  EXPECT_EQ(api().onEventMsg(nullptr, "INTERACTION_CREATE", group.c_str(), kMaster, "ev", "艾特", event.c_str()), 1);
+  const std::string repeat = file("复读.ini");
+  EXPECT_EQ(std::count(repeat.begin(), repeat.end(), '\n'), 4) << repeat;  // the section and its three keys
+  EXPECT_EQ(read(datafiles::kCallbackGroupKey), "G1  状态=真");
+  EXPECT_EQ(read(datafiles::kMasterIdKey), kMaster);
+}
+
+// The event's JSON is data: a text that would change the document if it ran as script yields
+// no callback id, and one that would never end returns at once.
+TEST_F(Security, TheEventTextIsNeverRunAsScript) {
+  for (const std::string text :
+       {"da = {\"id\": \"RAN\"}", "(function(){ da.id = 'RAN'; return {id: 'RAN'} })()", "while (true) {}"}) {
+    SCOPED_TRACE(text);
+    api().onGroupMsg(nullptr, "G1", "U1", "m", "无艾特复读", nullptr, nullptr, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(api().onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev", "艾特", text.c_str()), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(read(datafiles::kCallbackIdKey), "");
+  }
+  // The host's answer to a send is data too: script in it does not make the sender resend.
+  FakeHost::instance().setResponder(
+      [](const HostCall&) { return std::string("{\"message\": (function(){ return '接口调用超过频率限制' })()}"); });
+  api().onFriendMsg(nullptr, "U1", "m", "复读x 1", nullptr, nullptr, nullptr);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_EQ(FakeHost::instance().callsOf(kSendPrivate).size(), 1u);
+}
+
+// The verification code reaches the host's log and 主人.ini, nothing else; and no one can
+// compute it from their id and the time: two requests in the same second differ.
+TEST_F(Security, TheVerificationCodeStaysInTheLogAndTheMasterFile) {
+  std::set<std::string> codes;
+  for (int i = 0; i < 2; ++i) {
+    FakeHost::instance().reset();
+    api().onGroupMsg(nullptr, "G1", "U1", "m", "#设置主人", nullptr, nullptr, nullptr);
+    const auto logs = FakeHost::instance().callsOf(kWriteLog);
+    ASSERT_EQ(logs.size(), 1u);
+    const std::string code = logs[0].text.substr(logs[0].text.size() - 10);
+    codes.insert(code);
+    for (const HostCall& call : FakeHost::instance().calls()) {
+      if (call.operation == kWriteLog) continue;
+      EXPECT_EQ(call.text.find(code), std::string::npos) << "the code was sent to a chat";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(nativePath(pluginDataFolder()))) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const bool masterFile = entry.path().filename() == nativePath(pluginDataFolder() + "主人.ini").filename();
+      EXPECT_EQ(bytes.find(code) != std::string::npos, masterFile) << entry.path();
+    }
+  }
+  EXPECT_EQ(codes.size(), 2u);
+}
+
+// With no master bound, a message without a sender is not the master's.
+TEST_F(Security, NoSenderIsTheMasterWhileNoneIsBound) {
+  plugin_->exports().Uninit();
+  preparePluginDataFolder("");
+  api().Enable();
+  for (const char* sender : {static_cast<const char*>(nullptr), ""}) {
+    FakeHost::instance().reset();
+    api().onFriendMsg(nullptr, sender, "m", "监控", nullptr, nullptr, nullptr);
+    api().onEventMsg(nullptr, "INTERACTION_CREATE", "G1", sender, "ev", "测试", "{\"id\":\"r\"}");
+    EXPECT_TRUE(FakeHost::instance().calls().empty());
+    EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
+  }
+}
+
+}  // namespace
+}  // namespace corvalin::testing
