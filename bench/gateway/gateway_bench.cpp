@@ -49,6 +49,9 @@ std::string hostTable() {
   return table + "\"发送单聊消息\":" + std::to_string(reinterpret_cast<HostWord>(&hostSend)) + "}";
 }
 
+// The machine may be shared: the figures are medians of several runs.
+constexpr int kRepetitions = 5;
+
 void BM_DirectHostCall(benchmark::State& state) {
   // Read through a volatile so the call stays an indirect call, as the host's would be.
   SendFunction volatile function = &hostSend;
@@ -59,7 +62,7 @@ void BM_DirectHostCall(benchmark::State& state) {
     benchmark::DoNotOptimize(response);
   }
 }
-BENCHMARK(BM_DirectHostCall)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_DirectHostCall)->Unit(benchmark::kNanosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_GatewayHostCall(benchmark::State& state) {
   HostGateway gateway;
@@ -69,21 +72,27 @@ void BM_GatewayHostCall(benchmark::State& state) {
     benchmark::DoNotOptimize(response);
   }
 }
-BENCHMARK(BM_GatewayHostCall)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_GatewayHostCall)->Unit(benchmark::kNanosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void BM_ResolveOperation(benchmark::State& state) {
   HostGateway gateway;
   if (!gateway.loadTable(hostTable())) state.SkipWithError("table did not load");
-  for (auto _ : state) benchmark::DoNotOptimize(gateway.resolveOperation("发送单聊消息"));
+  for (auto _ : state) benchmark::DoNotOptimize(gateway.resolveOperation(u"发送单聊消息"));
 }
-BENCHMARK(BM_ResolveOperation)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_ResolveOperation)->Unit(benchmark::kNanosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration (ns) for the summary lines.
+// Keeps each benchmark's median time per iteration (ns) for the summary lines; a single run
+// (repetitions set to 1 on the command line) counts as its own median.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours: the summary lines must start their lines for the figures' collector.
+  RecordingReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || run.run_type == Run::RT_Iteration) {
         nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }

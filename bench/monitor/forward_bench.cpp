@@ -53,6 +53,8 @@ BENCHMARK(BM_FirstForwardAfterChange)->Apply(sizes);
 // Keeps each run's time per iteration (µs) by benchmark and registry size.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  // Without colours, so that the figure lines printed after the table start the line.
+  RecordingReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;

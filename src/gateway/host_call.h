@@ -59,15 +59,15 @@ ResultType<R> hostResult(HostWord word) {
   }
 }
 
-// Runs one operation: resolve(name) gives the address, looked up after the arguments are
-// marshalled; address 0 calls nothing.
+// Runs one operation: resolve() gives the operation's address, looked up after the arguments
+// are marshalled; address 0 calls nothing.
 template <typename Resolve, ResultKind R, ArgumentKind... A>
 ResultType<R> callHost(const HostOperation<R, A...>& operation, const Resolve& resolve, ArgumentType<A>... arguments) {
   static_assert(sizeof...(A) <= kMaxHostArguments);
   HostArguments<sizeof...(A)> marshalled;
   std::size_t index = 0;
   (marshalled.put(index++, arguments), ...);
-  const HostWord address = resolve(operation.name);
+  const HostWord address = resolve();
   return hostResult<R>(address == 0 ? 0 : invokeHost(address, marshalled.words()));
 }
 

@@ -2,6 +2,7 @@
 
 #include "gateway/host_call.h"
 #include "gateway/host_operations.h"
+#include "os/codec.h"
 
 namespace corvalin::gateway {
 
@@ -15,106 +16,109 @@ HostGateway::~HostGateway() { table_.clear(); }
 
 bool HostGateway::loadTable(std::string_view text) { return static_cast<bool>(table_.parse(text)); }
 
-HostWord HostGateway::resolveOperation(std::string_view name) const {
-  // On Win32 the word keeps the low 32 bits of the table's value; natively the whole address.
-  return static_cast<HostWord>(table_.getInteger(name));
+// On Win32 the word keeps the low 32 bits of the table's value; natively the whole address.
+HostWord HostGateway::resolveOperation(std::u16string_view name) const {
+  return static_cast<HostWord>(table_.getIntegerW(name));
 }
 
-template <typename Operation, typename... Arguments>
-auto HostGateway::call(const Operation& operation, const Arguments&... arguments) const {
+template <const auto& operation, typename... Arguments>
+auto HostGateway::call(const Arguments&... arguments) const {
+  // The name in the table's own UTF-16, converted once: the same lookup, without a code page
+  // conversion on every call.
+  static const std::u16string wideName = os::toWide(operation.name);
   return callHost(
-      operation, [this](const char* name) { return resolveOperation(name); }, arguments...);
+      operation, [&] { return resolveOperation(wideName); }, arguments...);
 }
 
-std::string HostGateway::writeLog(std::string_view text) const { return call(kWriteLog, text); }
+std::string HostGateway::writeLog(std::string_view text) const { return call<kWriteLog>(text); }
 
-bool HostGateway::isLoggedIn() const { return call(kIsLoggedIn); }
+bool HostGateway::isLoggedIn() const { return call<kIsLoggedIn>(); }
 
-std::string HostGateway::getBotId() const { return call(kGetBotId); }
+std::string HostGateway::getBotId() const { return call<kGetBotId>(); }
 
-std::string HostGateway::getBotName() const { return call(kGetBotName); }
+std::string HostGateway::getBotName() const { return call<kGetBotName>(); }
 
-std::string HostGateway::getBotAppId() const { return call(kGetBotAppId); }
+std::string HostGateway::getBotAppId() const { return call<kGetBotAppId>(); }
 
 std::string HostGateway::sendGroupMessage(std::string_view target, std::string_view content, std::string_view third,
                                           std::string_view reference) const {
-  return call(kSendGroupMessage, target, content, third, reference);
+  return call<kSendGroupMessage>(target, content, third, reference);
 }
 
 std::string HostGateway::sendGroupThumbnailArk(std::string_view a, std::string_view b, std::string_view c,
                                                std::string_view d, std::string_view e, std::string_view f,
                                                std::string_view g, std::string_view h) const {
-  return call(kSendGroupThumbnailArk, a, b, c, d, e, f, g, h);
+  return call<kSendGroupThumbnailArk>(a, b, c, d, e, f, g, h);
 }
 
 std::string HostGateway::sendGroupVoice(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendGroupVoice, a, b, c);
+  return call<kSendGroupVoice>(a, b, c);
 }
 
 std::string HostGateway::sendGroupVideo(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendGroupVideo, a, b, c);
+  return call<kSendGroupVideo>(a, b, c);
 }
 
 std::string HostGateway::sendGroupRichMedia(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendGroupRichMedia, a, b, c);
+  return call<kSendGroupRichMedia>(a, b, c);
 }
 
 std::string HostGateway::sendGroupMarkdown(std::string_view text1, std::string_view text2, std::string_view text3,
                                            const std::vector<std::string>& parameters, std::string_view text5,
                                            std::string_view text6) const {
-  return call(kSendGroupMarkdown, text1, text2, text3, parameters, text5, text6);
+  return call<kSendGroupMarkdown>(text1, text2, text3, parameters, text5, text6);
 }
 
 std::string HostGateway::sendPrivateMessage(std::string_view target, std::string_view content, std::string_view third,
                                             std::string_view reference) const {
-  return call(kSendPrivateMessage, target, content, third, reference);
+  return call<kSendPrivateMessage>(target, content, third, reference);
 }
 
 std::string HostGateway::sendPrivateVoice(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendPrivateVoice, a, b, c);
+  return call<kSendPrivateVoice>(a, b, c);
 }
 
 std::string HostGateway::sendPrivateVideo(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendPrivateVideo, a, b, c);
+  return call<kSendPrivateVideo>(a, b, c);
 }
 
 std::string HostGateway::sendPrivateRichMedia(std::string_view a, std::string_view b, std::string_view c) const {
-  return call(kSendPrivateRichMedia, a, b, c);
+  return call<kSendPrivateRichMedia>(a, b, c);
 }
 
 std::string HostGateway::sendPrivateMarkdown(std::string_view text1, std::string_view text2, std::string_view text3,
                                              const std::vector<std::string>& parameters, std::string_view text5,
                                              std::string_view text6) const {
-  return call(kSendPrivateMarkdown, text1, text2, text3, parameters, text5, text6);
+  return call<kSendPrivateMarkdown>(text1, text2, text3, parameters, text5, text6);
 }
 
 std::string HostGateway::sendChannelMessage(std::string_view a, std::string_view b, std::string_view c,
                                             std::string_view d) const {
-  return call(kSendChannelMessage, a, b, c, d);
+  return call<kSendChannelMessage>(a, b, c, d);
 }
 
-std::string HostGateway::getLatestMessageId() const { return call(kGetLatestMessageId); }
+std::string HostGateway::getLatestMessageId() const { return call<kGetLatestMessageId>(); }
 
-void HostGateway::setLatestMessageId(std::string_view id) const { call(kSetLatestMessageId, id); }
+void HostGateway::setLatestMessageId(std::string_view id) const { call<kSetLatestMessageId>(id); }
 
 std::string HostGateway::answerInteraction(std::string_view eventId, int32_t value) const {
-  return call(kAnswerInteraction, eventId, value);
+  return call<kAnswerInteraction>(eventId, value);
 }
 
-std::string HostGateway::getHostOnlineInfo() const { return call(kGetHostOnlineInfo); }
+std::string HostGateway::getHostOnlineInfo() const { return call<kGetHostOnlineInfo>(); }
 
-std::string HostGateway::getCachedGroups() const { return call(kGetCachedGroups); }
+std::string HostGateway::getCachedGroups() const { return call<kGetCachedGroups>(); }
 
 int32_t HostGateway::recallPrivateMessage(std::string_view a, std::string_view b) const {
-  return call(kRecallPrivateMessage, a, b);
+  return call<kRecallPrivateMessage>(a, b);
 }
 
 int32_t HostGateway::recallGroupMessage(std::string_view a, std::string_view b) const {
-  return call(kRecallGroupMessage, a, b);
+  return call<kRecallGroupMessage>(a, b);
 }
 
 int32_t HostGateway::recallChannelMessage(std::string_view a, std::string_view b, bool c) const {
-  return call(kRecallChannelMessage, a, b, c);
+  return call<kRecallChannelMessage>(a, b, c);
 }
 
 }  // namespace corvalin::gateway

@@ -32,8 +32,9 @@ class HostGateway {
   // parser's result code is 0. The empty text succeeds and leaves the table as it was.
   bool loadTable(std::string_view text);
 
-  // The address of the named operation, looked up anew on every call; 0 when unavailable.
-  HostWord resolveOperation(std::string_view name) const;
+  // The address of the named operation, looked up anew on every call; 0 when unavailable. The
+  // name is given in UTF-16, the table's own text, so that no call converts it again.
+  HostWord resolveOperation(std::u16string_view name) const;
 
   std::string writeLog(std::string_view text) const;
   bool isLoggedIn() const;
@@ -72,8 +73,8 @@ class HostGateway {
 
  private:
   // The one call mechanism: marshal, resolve by the operation's name, invoke.
-  template <typename Operation, typename... Arguments>
-  auto call(const Operation& operation, const Arguments&... arguments) const;
+  template <const auto& operation, typename... Arguments>
+  auto call(const Arguments&... arguments) const;
 
   json::JsonObject table_;
 };

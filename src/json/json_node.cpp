@@ -33,31 +33,58 @@ void freeListItems(NodeHeap* heap, NodeList& list) noexcept {
   list.capacity = 0;
 }
 
-JsonNode* allocateNode(NodeHeap* heap, JsonKind kind) noexcept {
-  bool ownHeap = false;
+// A node and, when given, its first text (a String's text or a scalar's text form) in one block.
+JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, const std::u16string_view* text = nullptr) noexcept {
+  NodeHeap* ownHeap = nullptr;
   if (!heap) {
-    heap = NodeHeap::create();
+    heap = ownHeap = NodeHeap::create();
     if (!heap) return nullptr;
-    ownHeap = true;
   }
-  void* memory = heap->allocate(sizeof(JsonNode));
+  const size_t textBytes = text ? wideTextBytes(text->size()) : 0;
+  void* memory = heap->allocateNode(sizeof(JsonNode) + textBytes);
   if (!memory) {
-    if (ownHeap) heap->release();
+    if (ownHeap) ownHeap->discard();
     return nullptr;
   }
-  auto* node = new (memory) JsonNode();
+  auto* node = new (memory) JsonNode{};
   node->refCount.store(1, std::memory_order_relaxed);
   node->kind = kind;
   node->heap = heap;
-  if (!ownHeap) heap->addRef();
+  if (text) {
+    node->inlineBytes = static_cast<uint32_t>(textBytes);
+    auto* inlineText = reinterpret_cast<WideText*>(node + 1);
+    inlineText->length = static_cast<uint32_t>(text->size());
+    if (!text->empty()) std::memcpy(inlineText->units, text->data(), text->size() * sizeof(char16_t));
+    inlineText->units[text->size()] = u'\0';
+    if (kind == JsonKind::String) {
+      node->value.string = inlineText;
+    } else {
+      node->textForm = inlineText;
+    }
+  }
   return node;
 }
 
 void freeNode(JsonNode* node) noexcept {
   NodeHeap* heap = node->heap;
+  const size_t bytes = sizeof(JsonNode) + node->inlineBytes;
   node->~JsonNode();
-  heap->free(node, sizeof(JsonNode));
-  heap->release();
+  heap->freeNode(node, bytes);
+}
+
+// Frees a text of the node unless it lives in the node's own block.
+void freeNodeText(JsonNode* node, WideText* text) noexcept {
+  if (text && !(node->inlineBytes && text == reinterpret_cast<WideText*>(node + 1))) freeWideText(node->heap, text);
+}
+
+// Drops one reference and returns the count left. The sole holder of a node needs no atomic
+// read-modify-write: nobody else can take or drop a reference meanwhile.
+int32_t dropReference(JsonNode* node) noexcept {
+  if (node->refCount.load(std::memory_order_acquire) == 1) {
+    node->refCount.store(0, std::memory_order_relaxed);
+    return 0;
+  }
+  return node->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
 }
 
 // Nodes whose count reached zero, already out of their containers, chained through
@@ -76,7 +103,7 @@ struct DeadList {
 void dropChild(JsonNode* child, DeadList& dead) noexcept {
   child->parent = nullptr;
   child->nextInBucket = nullptr;
-  if (child->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) dead.push(child);
+  if (dropReference(child) == 0) dead.push(child);
 }
 
 void releaseElements(NodeList& list, DeadList& dead) noexcept {
@@ -98,7 +125,7 @@ void dropValue(JsonNode* node, DeadList& dead) noexcept {
   NodeHeap* heap = node->heap;
   switch (node->kind) {
     case JsonKind::String:
-      freeWideText(heap, node->value.string);
+      freeNodeText(node, node->value.string);
       break;
     case JsonKind::Array:
       if (NodeList* list = node->value.list) {
@@ -119,7 +146,7 @@ void dropValue(JsonNode* node, DeadList& dead) noexcept {
       break;
   }
   node->value.integer = 0;
-  freeWideText(heap, node->textForm);
+  freeNodeText(node, node->textForm);
   node->textForm = nullptr;
 }
 
@@ -229,10 +256,11 @@ bool listRemove(NodeList& list, const JsonNode* node) noexcept { return listRemo
 
 uint32_t keyHash(std::u16string_view key) noexcept {
   // The sum of byte[j] * 31^j over the key's little-endian bytes, taken from the last byte down.
+  // Each code unit contributes its high byte, then its low byte: h * 31 * 31 + high * 31 + low.
   uint32_t h = 0;
   for (size_t k = key.size(); k-- > 0;) {
-    h = h * 31 + (static_cast<uint32_t>(key[k]) >> 8);
-    h = h * 31 + (static_cast<uint32_t>(key[k]) & 0xFF);
+    const uint32_t unit = key[k];
+    h = h * 961 + ((unit >> 8) * 31 + (unit & 0xFF));
   }
   return h;
 }
@@ -257,12 +285,7 @@ JsonNode* newArrayNode(NodeHeap* heap) noexcept {
 
 namespace {
 JsonNode* newScalarNode(NodeHeap* heap, JsonKind kind, std::u16string_view textForm) noexcept {
-  JsonNode* node = allocateNode(heap, kind);
-  if (node && !setTextForm(node, textForm)) {
-    freeNode(node);
-    return nullptr;
-  }
-  return node;
+  return allocateNode(heap, kind, &textForm);
 }
 }  // namespace
 
@@ -301,12 +324,7 @@ JsonNode* newNumberNode(NodeHeap* heap, JsonKind kind, int64_t integer, double r
 }
 
 JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
-  JsonNode* node = allocateNode(heap, JsonKind::String);
-  if (node && !(node->value.string = newWideText(node->heap, text))) {
-    freeNode(node);
-    return nullptr;
-  }
-  return node;
+  return allocateNode(heap, JsonKind::String, &text);
 }
 
 JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept {
@@ -337,12 +355,12 @@ void emptyValue(JsonNode* node) noexcept {
     table.order.count = 0;
     table.memberCount = 0;
   } else if (node->kind == JsonKind::String) {
-    freeWideText(heap, node->value.string);
+    freeNodeText(node, node->value.string);
     node->value.string = nullptr;
   } else {
     node->value.integer = 0;
   }
-  freeWideText(heap, node->textForm);
+  freeNodeText(node, node->textForm);
   node->textForm = nullptr;
   destroyDead(dead);
 }
@@ -353,14 +371,13 @@ int32_t addRef(JsonNode* node) noexcept {
 
 int32_t release(JsonNode* node) noexcept {
   if (!node) return 0;
-  const int32_t left = node->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) {
-    detach(node);
-    DeadList dead;
-    dead.push(node);
-    destroyDead(dead);
-  }
-  return left;
+  const int32_t left = dropReference(node);
+  if (left != 0) return left;
+  detach(node);
+  DeadList dead;
+  dead.push(node);
+  destroyDead(dead);
+  return 0;
 }
 
 bool removeMember(JsonNode* object, JsonNode* member) noexcept {
@@ -483,13 +500,19 @@ bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept {
   return true;
 }
 
-JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept {
+namespace {
+JsonNode* findHashed(const MemberTable* table, std::u16string_view key, uint32_t h) noexcept {
   if (!table || !table->buckets) return nullptr;
-  const uint32_t h = keyHash(key);
   for (JsonNode* node = table->buckets[bucketOf(h, table->bucketCount)]; node; node = node->nextInBucket) {
     if (node->keyHash == h && viewOf(node->key) == key) return node;
   }
   return nullptr;
+}
+}  // namespace
+
+JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept {
+  if (!table || !table->buckets) return nullptr;
+  return findHashed(table, key, keyHash(key));
 }
 
 JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept {
@@ -501,7 +524,8 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
   if ((object->kind != JsonKind::Object || !object->value.table) && !makeObject(object)) return false;
   MemberTable& table = *object->value.table;
   NodeHeap* heap = object->heap;
-  if (JsonNode* old = findMember(&table, key)) {
+  const uint32_t hash = keyHash(key);
+  if (JsonNode* old = findHashed(&table, key, hash)) {
     if (old == child) {
       release(child);  // already the member: the reference handed over is one too many
       return true;
@@ -533,7 +557,7 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
     return false;
   }
   child->key = keyText;
-  child->keyHash = keyHash(key);
+  child->keyHash = hash;
   const int32_t b = bucketOf(child->keyHash, table.bucketCount);
   child->nextInBucket = table.buckets[b];
   table.buckets[b] = child;

@@ -65,7 +65,8 @@ struct JsonNode {
   JsonKind kind;
   NodeHeap* heap;
   uint32_t keyHash;
-  WideText* key;  // owned by the member table while the node is a member
+  uint32_t inlineBytes;  // a text made with the node shares its block: its size, else 0
+  WideText* key;         // owned by the member table while the node is a member
   union {
     int64_t integer;
     double real;

@@ -67,7 +67,6 @@ ParseResult JsonObject::reset(std::string_view text, bool decodeUnicode) noexcep
 
 ParseResult JsonObject::parseW(std::u16string_view text, bool decodeUnicode) noexcept {
   if (!root_) root_ = newObjectNode(nullptr);
-  text = upToNul(text);
   static constexpr char16_t kEmpty[] = u"";
   return {parseDocument(root_, text.empty() ? kEmpty : text.data(), text.size(), decodeUnicode)};
 }

@@ -283,7 +283,7 @@ bool JsonObject::sortMembers(std::string_view path, bool descending) noexcept {
 
 bool JsonObject::mergeTextW(std::u16string_view path, std::u16string_view text, bool decodeUnicode,
                             bool addMissing) noexcept {
-  return mergeTextAt(reach(path), upToNul(text), decodeUnicode, addMissing);
+  return mergeTextAt(reach(path), text, decodeUnicode, addMissing);
 }
 bool JsonObject::mergeText(std::string_view path, std::string_view text, bool decodeUnicode, bool addMissing) noexcept {
   JsonNode* target = reach(path);

@@ -1,6 +1,9 @@
 #include "json/json_parser.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <string>
 #include <string_view>
@@ -155,39 +158,59 @@ class Scanner {
   std::u16string valueScratch_;
 };
 
-// Characters that start a rule outside a string; everything else is skipped over.
-bool isStructural(char16_t c) {
-  switch (c) {
-    case u'{':
-    case u'}':
-    case u'[':
-    case u']':
-    case u'"':
-    case u'\'':
-    case u'\\':
-    case u':':
-    case u',':
-      return true;
-    default:
-      return false;
+// What a code unit means to the scan: 1 starts a rule outside a string, 2 also matters inside one
+// (quotes and the backslash), 3 ends the text (NUL). Everything else is skipped over.
+constexpr uint8_t kOutside = 1;
+constexpr uint8_t kInside = 2;
+constexpr uint8_t kEnd = 3;
+
+struct CodeUnitClasses {
+  uint8_t of[128] = {};
+  constexpr CodeUnitClasses() {
+    for (char c : {'{', '}', '[', ']', ':', ','}) of[static_cast<unsigned char>(c)] = kOutside;
+    for (char c : {'"', '\'', '\\'}) of[static_cast<unsigned char>(c)] = kInside;
+    of[0] = kEnd;
   }
+};
+constexpr CodeUnitClasses kClasses;
+
+inline uint8_t classOf(char16_t c) { return c < 128 ? kClasses.of[c] : 0; }
+
+// The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
+// NUL), or `length`.
+size_t skipInString(const char16_t* text, size_t i, size_t length) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi16('"');
+  const __m128i apostrophe = _mm_set1_epi16('\'');
+  const __m128i backslash = _mm_set1_epi16('\\');
+  const __m128i nul = _mm_setzero_si128();
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, apostrophe)),
+                                     _mm_or_si128(_mm_cmpeq_epi16(units, backslash), _mm_cmpeq_epi16(units, nul)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  while (i < length && classOf(text[i]) < kInside) ++i;
+  return i;
 }
 
 int32_t Scanner::run() {
   stack_.reserve(16);
   int32_t code = kParseOk;
-  for (size_t i = 0; i <= length_ && code == kParseOk; ++i) {
-    if (i == length_) {
+  for (size_t i = 0; code == kParseOk; ++i) {
+    if (openQuote_) {
+      i = skipInString(text_, i, length_);
+    } else {
+      while (i < length_ && classOf(text_[i]) == 0) ++i;
+    }
+    if (i >= length_ || text_[i] == 0) {
+      length_ = i < length_ ? i : length_;  // the text ends at its first NUL
       if (!lastTop_ && !fragment_) readBareScalar();
       break;
     }
     const char16_t ch = text_[i];
-    if (openQuote_) {
-      // Inside a string only quotes and backslashes matter.
-      if (ch != u'"' && ch != u'\'' && ch != u'\\') continue;
-    } else if (!isStructural(ch)) {
-      continue;
-    }
     if (ch == u'\\') {
       if (i + 1 < length_ && (text_[i + 1] == u'"' || text_[i + 1] == u'\'' || text_[i + 1] == u'\\')) ++i;
       continue;
@@ -482,7 +505,7 @@ void Scanner::readBareScalar() {
 
 int32_t scan(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment) noexcept {
   if (!target || !text) return kParseNoInput;
-  if (length == 0) return kParseOk;
+  if (length == 0 || text[0] == 0) return kParseOk;
   emptyValue(target);
   try {
     Scanner scanner(target, text, length, decodeUnicode, fragment);

@@ -22,8 +22,8 @@ enum ParseCode : int32_t {
   kParseColonInArray = -8,
 };
 
-// Replaces the target's content by the document in `text` (`length` code units). The empty text
-// succeeds and changes nothing; any failure leaves the target emptied.
+// Replaces the target's content by the document in `text` (`length` code units, or up to the
+// first NUL). The empty text succeeds and changes nothing; any failure leaves the target emptied.
 int32_t parseDocument(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode) noexcept;
 
 // The stricter variant used for merge fragments: no bare scalars or strings, only quoted keys.

@@ -1,8 +1,7 @@
-// The allocator behind a document's records, texts, lists and bucket arrays: a reference-counted
-// arena. Every node holds one reference on the heap it came from, so a heap lives exactly as long
-// as the last of its nodes. Freed blocks go to per-size free lists and are reused; large blocks go
-// to the C heap directly. Allocation and freeing take a short spin lock, so a node released on one
-// thread never races a node freed on another.
+// The allocator behind a document's records, texts, lists and bucket arrays: an arena that lives
+// exactly as long as the last node allocated from it. Freed blocks go to per-size free lists and
+// are reused; large blocks go to the C heap directly. Allocation and freeing take a short spin
+// lock, so a node released on one thread never races a node freed on another.
 #pragma once
 
 #include <atomic>
@@ -12,16 +11,19 @@ namespace corvalin::json {
 
 class NodeHeap {
  public:
-  // A new heap holding one reference, or null when it cannot be allocated.
+  // A new heap with no nodes yet, or null when it cannot be allocated. It is destroyed by the
+  // freeNode that frees its last node, or by discard while it has none.
   static NodeHeap* create() noexcept;
-
-  void addRef() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
-  void release() noexcept;
+  void discard() noexcept;
 
   // Zero-filled memory of at least `bytes` bytes, or null.
   void* allocate(std::size_t bytes) noexcept;
-  // `bytes` must be the size given to allocate.
+  // Memory for a node, which its creator initialises; it keeps the heap alive until freeNode.
+  void* allocateNode(std::size_t bytes) noexcept;
+  // `bytes` must be the size given when the block was allocated. After the last node's
+  // freeNode the heap is gone.
   void free(void* block, std::size_t bytes) noexcept;
+  void freeNode(void* block, std::size_t bytes) noexcept;
 
   NodeHeap(const NodeHeap&) = delete;
   NodeHeap& operator=(const NodeHeap&) = delete;
@@ -40,10 +42,12 @@ class NodeHeap {
 
   void lock() noexcept;
   void unlock() noexcept { busy_.clear(std::memory_order_release); }
+  void* take(std::size_t bytes) noexcept;              // under the lock
+  void give(void* block, std::size_t bytes) noexcept;  // under the lock
   void* carve(std::size_t bytes) noexcept;
 
-  std::atomic<int> refs_{1};
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+  std::size_t nodes_ = 0;  // live node blocks, under the lock
   Chunk* chunks_ = nullptr;
   char* cursor_ = nullptr;
   char* end_ = nullptr;

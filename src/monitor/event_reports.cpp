@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "monitor/chat_frame.h"
 #include "monitor/text_helpers.h"
 #include "monitor/time_text.h"
 
@@ -9,22 +10,21 @@ namespace corvalin::monitor {
 
 namespace {
 
-constexpr char kRule[] = "───────────────";
 // Ids are shown shortened: user ids lose 11 bytes, group ids 10.
 constexpr size_t kUserIdCut = 11;
 constexpr size_t kGroupIdCut = 10;
 
 std::string friendReport(std::string_view title, std::string_view label, const HostEvent& event) {
-  return std::string(kRule) + "\r\n┃" + std::string(title) + "\r\n" + kRule + "\r\n┃" + std::string(label) +
-         ShortId(event.operatorId, kUserIdCut) + "\r\n" + kRule;
+  return std::string(kFrameRule) + "\r\n┃" + std::string(title) + "\r\n" + kFrameRule + "\r\n┃" + std::string(label) +
+         ShortId(event.operatorId, kUserIdCut) + "\r\n" + kFrameRule;
 }
 
 std::string groupReport(std::string_view title, std::string_view operatorLabel, std::string_view timeLabel,
                         const HostEvent& event, const os::LocalDateTime& now) {
-  return std::string(kRule) + "\r\n┃" + std::string(title) + "\r\n" + kRule + "\r\n┃群聊ID：\r\n" +
+  return std::string(kFrameRule) + "\r\n┃" + std::string(title) + "\r\n" + kFrameRule + "\r\n┃群聊ID：\r\n" +
          ShortId(event.groupId, kGroupIdCut) + "\r\n┃" + std::string(operatorLabel) +
-         ShortId(event.operatorId, kUserIdCut) + "\r\n" + kRule + "\r\n┃" + std::string(timeLabel) + "\r\n┃" +
-         DateTimeText(now) + "\r\n" + kRule;
+         ShortId(event.operatorId, kUserIdCut) + "\r\n" + kFrameRule + "\r\n┃" + std::string(timeLabel) + "\r\n┃" +
+         DateTimeText(now) + "\r\n" + kFrameRule;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "monitor/forwarding.h"
 
+#include "monitor/chat_frame.h"
 #include "monitor/monitoring_session.h"
 #include "monitor/text_helpers.h"
 
@@ -7,14 +8,13 @@ namespace corvalin::monitor {
 
 namespace {
 
-constexpr char kRule[] = "───────────────";
 // Ids show without their last 11 bytes.
 constexpr size_t kHiddenIdBytes = 11;
 
 }  // namespace
 
 std::string forwardText(const ChatMessage& message, int number) {
-  const std::string rule = kRule;
+  const std::string rule = kFrameRule;
   std::string text = rule + "\r\n";
   if (message.kind == ChatKind::kGroup) {
     text += "┃收到群聊消息\r\n" + rule + "\r\n┃消息来源：\r\n" + ShortId(message.groupId, kHiddenIdBytes) + "\r\n";

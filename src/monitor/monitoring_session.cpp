@@ -13,7 +13,7 @@ ChatKind chatKindOf(std::string_view sessionKind) {
 
 // The SessionExpiryWorker. The kind is read first (so a session's keys are written before
 // it starts); target and reference are read after the wait, so they reflect the latest
-// refresh. Ended during its wait, it does nothing more.
+// refresh. Ended during its wait or its send, it does nothing more.
 void runSessionExpiry(PluginState& state, os::StopToken& stop) {
   const datafiles::DataFolder folder = state.dataFolder();
   const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
@@ -21,6 +21,8 @@ void runSessionExpiry(PluginState& state, os::StopToken& stop) {
       kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
   if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
   sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
+  // Ended during the send (a refresh is waiting for it): the session it would close lives on.
+  if (stop.stopRequested()) return;
   folder.remove(datafiles::kSessionFile);
 }
 

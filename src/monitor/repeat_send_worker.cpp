@@ -8,7 +8,10 @@ namespace corvalin::monitor {
 
 void sendRepetition(const SendOnce& send, const RateLimitTest& isRateLimited, std::chrono::milliseconds resendWait,
                     os::StopToken& token) {
-  while (isRateLimited(send())) {
+  for (;;) {
+    const std::string response = send();
+    // An ended worker skips reading the response: Uninit is waiting for it.
+    if (token.stopRequested() || !isRateLimited(response)) return;
     if (!token.waitFor(resendWait)) return;
   }
 }

@@ -1,6 +1,7 @@
 // `ScriptJson`: a JSON document read and changed inside a script engine, addressed by paths
 // that are script expressions relative to the document (message, a.b, [0], list[2].name).
-// Texts are code page 936. A loaded text is always read as data, never run as script.
+// Texts are code page 936. A loaded text is always read as data, never run as script. Writes
+// say whether the engine performed them; other bool results are the script's truth value.
 #pragma once
 
 #include <memory>

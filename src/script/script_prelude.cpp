@@ -15,6 +15,8 @@ function get__hold(text) {
 
 function get__nodeValue(value, recursion) {
   var k, v, t;
+  // Only objects and arrays have members: engines differ on enumerating a string's letters.
+  if (typeof value != 'object' || value === null) return str_all;
   for (k in value) {
     v = value[k];
     t = typeof v;

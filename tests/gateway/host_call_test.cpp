@@ -17,12 +17,12 @@ constexpr ArgumentKind T = ArgumentKind::kText;
 constexpr ArgumentKind I = ArgumentKind::kInteger;
 constexpr ArgumentKind B = ArgumentKind::kBoolean;
 
-// A resolver that answers one address for every name and remembers the names it was asked.
+// A resolver that answers one address and counts how often it was asked.
 struct FixedResolver {
   HostWord address;
-  std::vector<std::string>* asked;
-  HostWord operator()(const char* name) const {
-    asked->push_back(name);
+  int* asked;
+  HostWord operator()() const {
+    ++*asked;
     return address;
   }
 };
@@ -31,7 +31,7 @@ class HostCallTest : public ::testing::Test {
  protected:
   void SetUp() override { callLog().take(); }
   FixedResolver resolverFor(HostWord address) { return {address, &asked_}; }
-  std::vector<std::string> asked_;
+  int asked_ = 0;
 };
 
 TEST_F(HostCallTest, TextsReachTheHostAsNulTerminatedCopiesNeverNull) {
@@ -42,7 +42,7 @@ TEST_F(HostCallTest, TextsReachTheHostAsNulTerminatedCopiesNeverNull) {
                                       notTerminated, "内容", {}, std::string_view());
   EXPECT_EQ(result, testing::recordedResult(1));
   EXPECT_EQ(callLog().take(), (std::vector<RecordedCall>{{1, {"群号", "内容", "", ""}}}));
-  EXPECT_EQ(asked_, std::vector<std::string>{"发送群消息"});
+  EXPECT_EQ(asked_, 1);
 }
 
 TEST_F(HostCallTest, IntegersAndBooleansReachTheHostAsWords) {
@@ -98,7 +98,7 @@ TEST_F(HostCallTest, AddressZeroCallsNothingAndGivesEmptyFalseOrZero) {
   EXPECT_FALSE(callHost(HostOperation<ResultKind::kBoolean>{"b"}, unavailable));
   EXPECT_EQ(callHost(HostOperation<ResultKind::kInteger, T, T, B>{"c"}, unavailable, "x", "y", true), 0);
   callHost(HostOperation<ResultKind::kNone, T>{"d"}, unavailable, "x");
-  EXPECT_EQ(asked_, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(asked_, 4);
   EXPECT_TRUE(callLog().take().empty());
 }
 

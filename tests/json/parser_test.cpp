@@ -1,6 +1,7 @@
 // The lenient parser: what each kind of input becomes, and the result codes of malformed input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <string>
 
@@ -71,6 +72,17 @@ TEST(Parser, NumbersKeepTheirTokenInsideContainers) {
   EXPECT_EQ(doc.getInteger("c"), 9007199254740992);  // the accumulator steps through doubles
   EXPECT_EQ(doc.kindOf("d"), 1);
   EXPECT_DOUBLE_EQ(doc.getReal("d"), 100.0);
+}
+
+TEST(Parser, LongNumbersStepThroughDoubles) {
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse("[0111111111111111111111111.5,123456789012345678901234567890,1e400,-1e400,2.5e-3]"));
+  EXPECT_DOUBLE_EQ(doc.getReal("[0]"), 111111111111111111111111.5);
+  EXPECT_EQ(doc.getTextForm("[0]"), "0111111111111111111111111.5");
+  EXPECT_EQ(doc.getInteger("[1]"), INT64_MAX);  // the accumulator saturates
+  EXPECT_TRUE(std::isinf(doc.getReal("[2]")));
+  EXPECT_TRUE(std::isinf(doc.getReal("[3]")));
+  EXPECT_DOUBLE_EQ(doc.getReal("[4]"), 0.0025);
 }
 
 TEST(Parser, TokenKindsFollowTheNumberRules) {

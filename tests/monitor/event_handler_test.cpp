@@ -97,6 +97,7 @@ TEST_F(EventHandlerTest, PressesByOthersOrWithoutActivationDoNothing) {
 }
 
 TEST_F(EventHandlerTest, TheCallbackIdIsForgottenAfterItsLifetime) {
+  state.timings.callbackLifetime = 300ms;
   privateMessage(kUser, "m1", "无艾特复读");
   ASSERT_EQ(press(kGroup, "艾特", "ev-1", "cb-1"), 1);
   std::this_thread::sleep_for(150ms);

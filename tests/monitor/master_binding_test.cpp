@@ -5,6 +5,10 @@
 #include <cmath>
 #include <set>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "datafiles/data_files.h"
 #include "monitor/verification_code.h"
 #include "monitor_fixture.h"
@@ -34,6 +38,17 @@ class MasterBindingTest : public MonitorTest {
   }
 };
 
+// The file is hidden (only Windows keeps an attribute word; its file system may add "archive").
+void expectHidden(const std::string& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+#else
+  (void)path;
+#endif
+}
+
 bool allDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -48,6 +63,7 @@ TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItAndPromptsInEitherChat) 
   EXPECT_EQ(calls[0], logLine("「Corvalin」验证码：" + code));
   EXPECT_EQ(calls[1], privateSend(kUser, kPrompt, "p1"));
   EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + code + "\r\n");
+  expectHidden(folder.file(datafiles::kMasterFile));
 
   // A new request in a group replaces the pending code; its prompt starts on a new line.
   groupMessage(kGroup, kUser, "g1", "#设置主人");
@@ -56,6 +72,7 @@ TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItAndPromptsInEitherChat) 
   const std::string second = calls[0].text.substr(std::string("「Corvalin」验证码：").size());
   EXPECT_EQ(calls[1], groupSend(kGroup, std::string("\r\n") + kPrompt, "g1"));
   EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + second + "\r\n");
+  expectHidden(folder.file(datafiles::kMasterFile));
   EXPECT_TRUE(state.masterId.get().empty());
 }
 

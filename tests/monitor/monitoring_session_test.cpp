@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "datafiles/data_files.h"
@@ -107,6 +109,43 @@ TEST_F(MonitoringSessionTest, OthersNeitherOpenNorRefresh) {
   ASSERT_TRUE(waitForCalls(1, milliseconds(5000)));
   EXPECT_LT(steady_clock::now() - opened, milliseconds(750));
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "结束", "g1")}));
+}
+
+// The master speaks while the ending worker is still sending "结束": the refresh ends that
+// worker, which then must not delete config.ini behind the refreshed session's back.
+TEST_F(MonitoringSessionTest, WorkerEndedDuringItsClosingSendLeavesTheRefreshedSessionOpen) {
+  state.timings.privateSessionLifetime = milliseconds(300);
+  state.timings.groupSessionLifetime = milliseconds(300);
+  std::mutex mutex;
+  std::condition_variable released;
+  bool release = false;
+  host.setResponder([&](const HostCall& call) {
+    std::unique_lock lock(mutex);
+    if (call.text == "结束") released.wait_for(lock, milliseconds(3000), [&] { return release; });
+    return std::string();
+  });
+  privateMessage(kMaster, "m1", "监控");
+  takeCalls();
+  ASSERT_TRUE(waitForCalls(1, milliseconds(5000)));  // the worker is inside its "结束" send
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kMaster, "结束", "m1")}));
+
+  std::thread master([&] { privateMessage(kMaster, "m2", "监控 "); });
+  std::this_thread::sleep_for(milliseconds(200));  // the refresh is now ending the sending worker
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  released.notify_all();
+  master.join();
+  ASSERT_EQ(state.sessionReplyRef.get(), "m2");  // the message did refresh the session
+  host.setResponder(nullptr);
+
+  EXPECT_TRUE(sessionOpen(state));
+  ASSERT_TRUE(waitForCalls(2, milliseconds(5000)));
+  const ChatMessage talk{ChatKind::kPrivate, "", kMaster, "m2", "监控 "};
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kMaster, forwardText(talk, 1), "m2"),
+                                                privateSend(kMaster, "结束", "m2")}));
+  EXPECT_TRUE(waitUntil([&] { return !sessionOpen(state); }, milliseconds(5000)));
 }
 
 TEST_F(MonitoringSessionTest, SessionWithoutKindCountsAsGroup) {

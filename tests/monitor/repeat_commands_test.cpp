@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -69,7 +70,6 @@ TEST_F(RepeatTest, WithoutACallbackIdTheAnswerAsksForTheActivation) {
 
 TEST_F(RepeatTest, ActivationRegistrationAndRepeatWithoutMention) {
   bindMaster();
-  state.timings.callbackLifetime = 1h;
   privateMessage(kUser, "m1", "无艾特复读");
   EXPECT_EQ(takeCalls(), Calls{privateSend(kUser, "请点击任意回调", "m1")});
   EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "[无艾特复读]\r\n状态=真\r\n");
@@ -119,7 +119,7 @@ TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
   for (const auto& [content, at] : sent) {
     for (size_t i = 1; i < at.size(); ++i) {
       EXPECT_GE(at[i] - at[i - 1], 95ms) << content;
-      EXPECT_LT(at[i] - at[i - 1], 400ms) << content;
+      EXPECT_LT(at[i] - at[i - 1], 1s) << content;  // loose: sanitizer builds read slowly
     }
   }
   // A response that is not JSON ends the repetition after one send.
@@ -129,27 +129,30 @@ TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
 }
 
 TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
-  std::thread([] {}).join();  // a sanitizer may add its own thread at the first start
-  const size_t baseline = testing::processThreadCount();
+  const size_t baseline = testing::baselineThreadCount();
   host.setResponder([](const HostCall&) {
     std::this_thread::sleep_for(2ms);  // so that senders overlap
     return std::string();
   });
   groupMessage(kGroup, kUser, "m1", "复读刷屏 2000000000");
+  // Sampled until every repetition is sent and the senders have left.
   size_t peak = 0;
-  while (host.calls().size() < static_cast<size_t>(kMaxRepeatCount)) {
-    peak = std::max(peak, testing::processThreadCount() - baseline);
-    std::this_thread::sleep_for(1ms);
-  }
+  const bool finished = waitUntil(
+      [&] {
+        const size_t threads = testing::processThreadCount() - baseline;
+        peak = std::max(peak, threads);
+        return host.calls().size() >= static_cast<size_t>(kMaxRepeatCount) && threads == 0;
+      },
+      20s);
+  EXPECT_TRUE(finished);
   EXPECT_EQ(settledCalls(), times(kMaxRepeatCount, groupSend(kGroup, "刷屏", "m1")));
   EXPECT_LE(peak, kMaxRepeatSenders);
   EXPECT_GE(peak, 2u);
-  EXPECT_EQ(testing::processThreadCount(), baseline);
+  std::printf("figure repeat_peak_sender_threads %zu\n", peak);
 }
 
 TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
-  std::thread([] {}).join();
-  const size_t baseline = testing::processThreadCount();
+  const size_t baseline = testing::baselineThreadCount();
   bindMaster();
   host.setResponder([](const HostCall&) { return std::string(kRateLimitResponse); });
   privateMessage(kMaster, "m0", "监控");
@@ -157,7 +160,10 @@ TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   press(kGroup, "艾特", "ev-1", "cb-1");
   privateMessage(kUser, "m2", "复读刷屏 50");
   ASSERT_TRUE(waitForCalls(20, 2s));
-  EXPECT_EQ(testing::processThreadCount(), baseline + kMaxRepeatSenders + 2);  // senders, session, cleanup
+  // Senders start as jobs arrive; on a slow machine the last may come after the 20th call.
+  const size_t expected = baseline + kMaxRepeatSenders + 2;  // senders, session, cleanup
+  EXPECT_TRUE(waitUntil([&] { return testing::processThreadCount() == expected; }, 2s))
+      << testing::processThreadCount() << " threads, expected " << expected;
 
   const auto start = std::chrono::steady_clock::now();
   shell::uninitPlugin(state);

@@ -6,7 +6,8 @@
 
 namespace corvalin::monitor {
 
-RepeatTest::RepeatTest() { state.timings.callbackLifetime = std::chrono::milliseconds(300); }
+// Long enough that no callback id is forgotten during a test unless the test shortens it.
+RepeatTest::RepeatTest() { state.timings.callbackLifetime = std::chrono::minutes(5); }
 
 RepeatTest::~RepeatTest() { state.repeatSenders.stop(); }
 

@@ -13,6 +13,7 @@ namespace corvalin::monitor {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::baselineThreadCount;
 using testing::processThreadCount;
 
 // Counts runs and the largest number of runs at once.
@@ -33,14 +34,6 @@ struct Concurrency {
     };
   }
 };
-
-// The thread count with no sender running, after a first thread has come and gone, since a
-// sanitizer runtime may add a thread of its own at the first start.
-size_t baselineThreadCount() {
-  std::thread([] {}).join();
-  std::this_thread::sleep_for(10ms);
-  return processThreadCount();
-}
 
 // Waits until `done` holds or the time is up.
 template <typename Done>

@@ -41,8 +41,7 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   ASSERT_TRUE(os::makeDirectories(pluginDataFolder()));
   ASSERT_TRUE(os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + std::string(kMaster) + "\r\n"));
 
-  std::thread([] {}).join();  // a sanitizer may add its own thread at the first start
-  const size_t baseline = testing::processThreadCount();
+  const size_t baseline = testing::baselineThreadCount();
   std::string error;
   auto plugin = loader::PluginLibrary::load(
       testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
@@ -57,9 +56,9 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
   api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
   ASSERT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev-1", "艾特", "{\"id\":\"cb-1\"}"), 1);
-  api.onGroupMsg(nullptr, "G1", "U1", "m2", "无艾特复读刷屏 2000000000", nullptr, nullptr, nullptr);
+  api.onGroupMsg(nullptr, "G1", "U1", "m2", "无艾特复读刷屏 8", nullptr, nullptr, nullptr);
   const size_t before = host.calls().size();
-  ASSERT_TRUE(waitForCalls(host, before + 3 * 8, 3s));  // every sender has resent
+  ASSERT_TRUE(waitForCalls(host, before + 3 * 8, 3s));  // eight repetitions: three sends each means resends
   EXPECT_EQ(testing::processThreadCount(), baseline + 8 + 2);
 
   const auto start = std::chrono::steady_clock::now();

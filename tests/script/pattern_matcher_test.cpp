@@ -119,6 +119,26 @@ TEST(PatternMatcher, ReplaceUsesTheLastExecuteAndItsOptions) {
   EXPECT_EQ(m.replace("-"), "中-字");
 }
 
+// A machine without the component: execute fails and every read is empty.
+class MissingComponent final : public PatternComponent {
+ public:
+  std::shared_ptr<const PatternSearch> execute(const std::u16string&, const std::u16string&,
+                                               const PatternOptions&) override {
+    return nullptr;
+  }
+  std::unique_ptr<PatternComponent> another() const override { return std::make_unique<MissingComponent>(); }
+};
+
+TEST(PatternMatcher, WithoutTheComponentNothingMatches) {
+  PatternMatcher m(std::make_unique<MissingComponent>());
+  EXPECT_FALSE(m.execute("[0-9]", "a1"));
+  EXPECT_EQ(m.matchCount(), 0);
+  EXPECT_EQ(m.matchText(1), "");
+  EXPECT_EQ(m.getPattern(), "");
+  EXPECT_EQ(m.replace("x"), "");
+  EXPECT_EQ(m.subMatchCount(), 0);
+}
+
 TEST(PatternMatcher, CopySharesMatchesAndKeepsItsOwnSubject) {
   PatternMatcher m;
   ASSERT_TRUE(m.execute("[0-9]", "x7y8"));

@@ -88,6 +88,16 @@ TEST_P(ScriptJsonTest, LoadingScriptRunsNothing) {
   }
 }
 
+// Nesting beyond the engine's depth is a reading error, not a crash.
+TEST_P(ScriptJsonTest, TooDeepNestingFailsCleanly) {
+  ScriptJson json = make();
+  ScriptError error;
+  EXPECT_FALSE(json.load(std::string(100000, '[') + std::string(100000, ']'), &error));
+  EXPECT_NE(error.number, 0);
+  EXPECT_TRUE(json.load("{\"a\":" + std::string(20, '[') + "1" + std::string(20, ']') + "}"));
+  EXPECT_EQ(json.getText("a"), "1");
+}
+
 TEST_P(ScriptJsonTest, ErrorRecordIsEmptyAfterAGoodLoad) {
   ScriptJson json = make();
   ScriptError error;
@@ -302,6 +312,45 @@ TEST_P(ScriptJsonTest, PreludeWriterEscapesControlAndInvisibleCharacters) {
             "2");
   EXPECT_EQ(eval(json, u"JSON.parse(' -0.5e+2 ')"), "-50");
   EXPECT_EQ(eval(json, u"JSON.parse('[]').length"), "0");
+}
+
+// A machine without the script control: the object stays without an engine.
+class MissingEngine final : public ScriptComponent {
+ public:
+  std::shared_ptr<ScriptEngine> createEngine() override { return nullptr; }
+  std::unique_ptr<ScriptComponent> another() const override { return std::make_unique<MissingEngine>(); }
+};
+
+TEST(ScriptJsonWithoutEngine, EveryOperationFails) {
+  ScriptJson json(std::make_unique<MissingEngine>());
+  ScriptError error;
+  EXPECT_FALSE(json.load("{\"a\":1}", &error));
+  EXPECT_EQ(json.engineObject(), nullptr);
+  EXPECT_FALSE(json.clearDocument());
+  EXPECT_EQ(json.documentJson(), "");
+  EXPECT_FALSE(json.setText("a", "b"));
+  EXPECT_FALSE(json.setScript("a", "1"));
+  std::string path = "a";
+  EXPECT_FALSE(json.fullPath(path));
+  EXPECT_EQ(path, "da.a");
+  EXPECT_FALSE(json.hasValue("a"));
+  EXPECT_EQ(json.valueKind("a"), -1);
+  EXPECT_EQ(json.getText("a"), "");
+  std::vector<std::string> list{"x"};
+  EXPECT_EQ(json.getNames(list), 0);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(json.getCount("a"), 0);
+  EXPECT_FALSE(json.addValue("v", "a"));
+  EXPECT_EQ(json.getElementText(0, "a"), "");
+  EXPECT_FALSE(json.setElement(0, "a", "v"));
+  EXPECT_FALSE(json.removeElement(0, "a"));
+  EXPECT_FALSE(json.deleteValue("a"));
+  EXPECT_FALSE(json.setNumber("a", 1));
+  EXPECT_EQ(json.evalNumber("a"), 0);
+  EXPECT_EQ(json.getJsonText("a"), "");
+  EXPECT_EQ(json.getLeafValues(list), 0);
+  EXPECT_EQ(json.getObject("a").getText(), "");
+  EXPECT_EQ(json.getElement(0).documentJson(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ScriptJsonTest, ::testing::ValuesIn(testing::scriptBackends()),

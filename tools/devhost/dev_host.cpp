@@ -48,11 +48,6 @@ void DevHost::setUnavailable(size_t operation, bool unavailable) {
   }
 }
 
-HostBehaviour DevHost::behaviour() const {
-  std::lock_guard lock(mutex_);
-  return {rateLimitedLeft_.load(), std::chrono::milliseconds(delayMs_.load()), unavailable_};
-}
-
 std::string DevHost::functionTable() const {
   std::lock_guard lock(mutex_);
   return hostFunctionTable(unavailable_);

@@ -38,7 +38,6 @@ class DevHost final : public HostHandler {
   void setRateLimitedSends(int count);
   void setDelay(std::chrono::milliseconds delay);
   void setUnavailable(size_t operation, bool unavailable);
-  HostBehaviour behaviour() const;
 
   // The function table for Init, without the unavailable operations.
   std::string functionTable() const;

@@ -2,6 +2,7 @@
 // Wine) or libcorvalin.so through its exports, serves the host operations, shows the bot's
 // traffic as a chat transcript, and runs the built-in demo, an interactive session or
 // scenario files with expectations.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,7 +89,10 @@ int main(int argc, char** argv) {
     } else if (option == "--plugin") {
       pluginPath = args[++i];
     } else if (option == "--rate-limit") {
-      options.behaviour.rateLimitedSends = std::stoi(args[++i]);
+      char* end = nullptr;
+      const long count = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end || end == args[i].c_str() || count < 0) return usage("--rate-limit needs a count, not " + args[i]);
+      options.behaviour.rateLimitedSends = static_cast<int>(count);
     } else if (option == "--delay") {
       if (!parseDuration(args[++i], &options.behaviour.delay)) return usage("bad duration " + args[i]);
     } else if (option == "--timeout") {

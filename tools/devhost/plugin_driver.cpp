@@ -68,6 +68,12 @@ int PluginDriver::groupMessage(const std::string& group, const std::string& send
   return exports().onGroupMsg("", group.c_str(), sender.c_str(), messageId.c_str(), text.c_str(), "", "", "");
 }
 
+int PluginDriver::guildMessage(const std::string& channel, const std::string& sender, const std::string& messageId,
+                               const std::string& text) {
+  transcript_.guildMessage(channel, sender, messageId, text);
+  return exports().onGuildMsg("", channel.c_str(), sender.c_str(), messageId.c_str(), text.c_str(), "", "", "", "", "");
+}
+
 int PluginDriver::event(const std::string& type, const std::string& group, const std::string& operatorId,
                         const std::string& eventId, const std::string& buttonData, const std::string& json) {
   transcript_.event(type, group, operatorId, eventId, buttonData, json);

@@ -28,6 +28,8 @@ class PluginDriver {
   int friendMessage(const std::string& sender, const std::string& messageId, const std::string& text);
   int groupMessage(const std::string& group, const std::string& sender, const std::string& messageId,
                    const std::string& text);
+  int guildMessage(const std::string& channel, const std::string& sender, const std::string& messageId,
+                   const std::string& text);
   int event(const std::string& type, const std::string& group, const std::string& operatorId,
             const std::string& eventId, const std::string& buttonData, const std::string& json);
   void enable();

@@ -1,5 +1,7 @@
 #include "devhost/scenario_runner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <thread>
 
@@ -115,10 +117,11 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
   const std::string& k = step.keyword;
   const auto& a = step.args;
 
-  if (k == "friend" || k == "group" || k == "event") {
+  if (k == "friend" || k == "group" || k == "guild" || k == "event") {
     std::vector<std::string> texts(a.size());
     for (size_t i = 0; i < a.size(); ++i) {
-      const bool isId = (k == "friend" && i == 1) || (k == "group" && i == 2) || (k == "event" && i == 3);
+      const bool isId =
+          (k == "friend" && i == 1) || ((k == "group" || k == "guild") && i == 2) || (k == "event" && i == 3);
       if (!(isId ? messageId(step, i, &texts[i]) : literal(step, i, &texts[i]))) return false;
     }
     if (!ensureStarted(step)) return false;
@@ -126,6 +129,8 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
       lastResult_ = plugin_.friendMessage(texts[0], texts[1], texts[2]);
     } else if (k == "group") {
       lastResult_ = plugin_.groupMessage(texts[0], texts[1], texts[2], texts[3]);
+    } else if (k == "guild") {
+      lastResult_ = plugin_.guildMessage(texts[0], texts[1], texts[2], texts[3]);
     } else {
       lastResult_ = plugin_.event(texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]);
     }
@@ -192,6 +197,10 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
     return true;
   }
   if (k == "let") {
+    const bool goodName = std::all_of(a[0].begin(), a[0].end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+    if (!goodName) return fail(step, u8"名字只能由字母、数字、_ 和 - 组成");
     std::string value;
     if (!literal(step, 1, &value)) return false;
     values_[a[0]] = utf8(value);

@@ -10,6 +10,7 @@ const StepSyntax kSteps[] = {
     {"friend", 3, 3, "friend SENDER MESSAGE-ID TEXT            a one-to-one message reaches the bot"},
     {"group", 4, 4, "group GROUP SENDER MESSAGE-ID TEXT       a group message reaches the bot"},
     {"event", 6, 6, "event TYPE GROUP OPERATOR EVENT-ID BUTTON JSON   a platform event reaches the bot"},
+    {"guild", 4, 4, "guild CHANNEL SENDER MESSAGE-ID TEXT     a channel message reaches the bot"},
     {"wait", 1, 1, "wait DURATION                            let time pass (500ms, 2s)"},
     {"expect", 1, -1, "expect OPERATION ARG...                    the next host call, argument by argument"},
     {"quiet", 1, 1, "quiet DURATION                           no host call for that long"},

@@ -24,8 +24,7 @@ std::string utf8(std::string_view cp936) { return os::utf8FromCp936(cp936); }
 
 std::string argumentText(const HostArgument& arg) { return arg.isNull ? u8"(空指针!)" : utf8(arg.text); }
 
-}  // namespace
-
+// The UTF-8 form of a plugin text, its line breaks shown as lines indented by `indent`.
 std::string displayText(std::string_view cp936, std::string_view indent) {
   const std::string text = utf8(cp936);
   std::string out;
@@ -36,6 +35,8 @@ std::string displayText(std::string_view cp936, std::string_view indent) {
   }
   return out;
 }
+
+}  // namespace
 
 Transcript::Transcript(bool colours) : colours_(colours) {}
 
@@ -64,6 +65,12 @@ void Transcript::friendMessage(std::string_view sender, std::string_view message
 void Transcript::groupMessage(std::string_view group, std::string_view sender, std::string_view messageId,
                               std::string_view text) {
   emit(kIncoming, ">>", u8"群 " + utf8(group) + u8" · 成员 " + utf8(sender) + " [" + utf8(messageId) + "]:",
+       displayText(text, kBodyIndent));
+}
+
+void Transcript::guildMessage(std::string_view channel, std::string_view sender, std::string_view messageId,
+                              std::string_view text) {
+  emit(kIncoming, ">>", u8"频道 " + utf8(channel) + u8" · 成员 " + utf8(sender) + " [" + utf8(messageId) + "]:",
        displayText(text, kBodyIndent));
 }
 

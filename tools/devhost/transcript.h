@@ -19,6 +19,8 @@ class Transcript {
   // Texts of the plugin's side (ids, message texts) are code page 936.
   void friendMessage(std::string_view sender, std::string_view messageId, std::string_view text);
   void groupMessage(std::string_view group, std::string_view sender, std::string_view messageId, std::string_view text);
+  void guildMessage(std::string_view channel, std::string_view sender, std::string_view messageId,
+                    std::string_view text);
   void event(std::string_view type, std::string_view group, std::string_view operatorId, std::string_view eventId,
              std::string_view buttonData, std::string_view json);
   void hostCall(const HostCall& call);
@@ -37,9 +39,5 @@ class Transcript {
   bool colours_;
   std::mutex mutex_;
 };
-
-// The UTF-8 form of a plugin text, with the line breaks it holds made visible as
-// separate lines indented by `indent`.
-std::string displayText(std::string_view cp936, std::string_view indent);
 
 }  // namespace corvalin::devhost
