@@ -27,6 +27,11 @@ constexpr char kGroup[] = "GROUP000111222333444";
 constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 constexpr char kAccepted[] = "{\"code\":0,\"message\":\"ok\"}";
 constexpr int kThreads = 32;
+#ifdef _WIN32
+constexpr int kModerateMessages = 3200;  // the profile functions under Wine slow down as the registry grows
+#else
+constexpr int kModerateMessages = 20000;
+#endif
 constexpr int kRepetitions = 2;
 // Kinds of message, by position in each thread's sequence.
 enum class Kind { kForward, kQuery, kEvent, kRepeat };
@@ -67,7 +72,7 @@ class RateLimiter {
 };
 
 TEST(Load, ThirtyTwoHostThreadsDuringAnOpenSession) {
-  const int total = roundsFromEnvironment("CORVALIN_LOAD_MESSAGES", 20000);
+  const int total = roundsFromEnvironment("CORVALIN_LOAD_MESSAGES", kModerateMessages);
   const int perThread = total / kThreads;
   FakeHost& host = FakeHost::instance();
   host.reset();
