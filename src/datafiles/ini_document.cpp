@@ -69,9 +69,10 @@ IniDocument IniDocument::parse(std::u16string_view text) {
 
 std::u16string IniDocument::serialize() const {
   std::u16string out;
-  // Only the entries before the first header have none; a section named "" keeps its "[]".
+  // As the profile functions do, a section named "" is written without its "[]", so its
+  // entries join the section before it.
   for (const auto& section : sections_) {
-    if (&section != &sections_.front()) {
+    if (!section.name.empty()) {
       out += u'[';
       out += section.name;
       out += u"]\r\n";
