@@ -7,6 +7,8 @@
 #include <string>
 
 #include "datafiles/data_files.h"
+#include "datafiles/ini_document.h"
+#include "datafiles/ini_encoding.h"
 #include "os/file_system.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_file.h"
@@ -35,6 +37,25 @@ bool isPlain(const std::string& value) {
 
 bool startsWithMark(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
 
+// A line "[" … "]" whose name is empty once trimmed: a rewrite drops it, as the profile
+// functions do, and its entries join the section before it.
+bool hasNamelessHeader(std::string_view bytes) {
+  const std::u16string text = corvalin::datafiles::decodeIniBytes(bytes).text;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find_first_of(u"\r\n", pos);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string_view line =
+        corvalin::datafiles::trimProfileSpace(std::u16string_view(text).substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line.front() != u'[') continue;
+    const size_t close = line.rfind(u']');
+    if (close != std::u16string_view::npos && corvalin::datafiles::trimProfileSpace(line.substr(1, close - 1)).empty())
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // read as UTF-8 afterwards, and its sections may read differently.
   const bool becameUtf8 = !startsWithMark(original) && startsWithMark(*corvalin::os::readFileBytes(path));
   if (!becameUtf8) {
-    for (size_t i = 0; i < std::size(kProbes); ++i)
-      FUZZ_CHECK(store.read(path, kProbes[i].section, kProbes[i].key, "-") == before[i]);
+    if (!hasNamelessHeader(original)) {
+      for (size_t i = 0; i < std::size(kProbes); ++i)
+        FUZZ_CHECK(store.read(path, kProbes[i].section, kProbes[i].key, "-") == before[i]);
+    }
     if (isPlain(value)) FUZZ_CHECK(store.read(path, target.section, target.key) == value);
   }
 

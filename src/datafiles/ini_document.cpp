@@ -69,9 +69,10 @@ IniDocument IniDocument::parse(std::u16string_view text) {
 
 std::u16string IniDocument::serialize() const {
   std::u16string out;
-  // Only the entries before the first header have none; a section named "" keeps its "[]".
+  // A section without a name gets no header, as the profile functions write it: the entries
+  // of a hand-written "[]" join the section before them.
   for (const auto& section : sections_) {
-    if (&section != &sections_.front()) {
+    if (!section.name.empty()) {
       out += u'[';
       out += section.name;
       out += u"]\r\n";
