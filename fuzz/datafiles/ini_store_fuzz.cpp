@@ -7,8 +7,6 @@
 #include <string>
 
 #include "datafiles/data_files.h"
-#include "datafiles/ini_document.h"
-#include "datafiles/ini_encoding.h"
 #include "os/file_system.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_file.h"
@@ -37,21 +35,23 @@ bool isPlain(const std::string& value) {
 
 bool startsWithMark(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
 
-// A line "[" … "]" whose name is empty once trimmed: a rewrite drops it, as the profile
-// functions do, and its entries join the section before it.
-bool hasNamelessHeader(std::string_view bytes) {
-  const std::u16string text = corvalin::datafiles::decodeIniBytes(bytes).text;
+bool isBlank(unsigned char c) { return c <= 0x20; }
+
+// True when a line is a header with an empty name, such as "[]" or "[ ] x]".
+bool hasEmptySectionHeader(std::string_view bytes) {
   size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find_first_of(u"\r\n", pos);
-    if (end == std::u16string::npos) end = text.size();
-    const std::u16string_view line =
-        corvalin::datafiles::trimProfileSpace(std::u16string_view(text).substr(pos, end - pos));
+  while (pos < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(pos, end - pos);
     pos = end + 1;
-    if (line.empty() || line.front() != u'[') continue;
-    const size_t close = line.rfind(u']');
-    if (close != std::u16string_view::npos && corvalin::datafiles::trimProfileSpace(line.substr(1, close - 1)).empty())
-      return true;
+    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
+    if (line.empty() || line.front() != '[') continue;
+    const size_t close = line.rfind(']');
+    if (close == std::string_view::npos) continue;
+    std::string_view name = line.substr(1, close - 1);
+    while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+    if (name.empty()) return true;
   }
   return false;
 }
@@ -79,11 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // the blank lines and white space before it, starts with the bytes of the UTF-8 mark is
   // read as UTF-8 afterwards, and its sections may read differently.
   const bool becameUtf8 = !startsWithMark(original) && startsWithMark(*corvalin::os::readFileBytes(path));
-  if (!becameUtf8) {
-    if (!hasNamelessHeader(original)) {
-      for (size_t i = 0; i < std::size(kProbes); ++i)
-        FUZZ_CHECK(store.read(path, kProbes[i].section, kProbes[i].key, "-") == before[i]);
-    }
+  // Known and left alone: the rewrite drops a header with an empty name, as the profile
+  // functions do, so the keys under it join the section before it.
+  if (!becameUtf8 && !hasEmptySectionHeader(original)) {
+    for (size_t i = 0; i < std::size(kProbes); ++i)
+      FUZZ_CHECK(store.read(path, kProbes[i].section, kProbes[i].key, "-") == before[i]);
     if (isPlain(value)) FUZZ_CHECK(store.read(path, target.section, target.key) == value);
   }
 

@@ -69,8 +69,8 @@ IniDocument IniDocument::parse(std::u16string_view text) {
 
 std::u16string IniDocument::serialize() const {
   std::u16string out;
-  // A section without a name gets no header, as the profile functions write it: the entries
-  // of a hand-written "[]" join the section before them.
+  // As the profile functions do, a section named "" is written without its "[]", so its
+  // entries join the section before it.
   for (const auto& section : sections_) {
     if (!section.name.empty()) {
       out += u'[';
