@@ -118,6 +118,14 @@ TEST_P(IniStoreRules, RewritingNormalisesHandEditedLinesAndKeepsTheRest) {
   EXPECT_EQ(bytesOf(same), "[s]\nk=v\n");
 }
 
+// A header without a name is not written back: its entries join the section before it.
+TEST_P(IniStoreRules, AHeaderWithoutNameIsDroppedWhenTheFileIsRewritten) {
+  const std::string path = file("[a]\r\nk=1\r\n[]\r\nx=2\r\n[b]\r\ny=3\r\n");
+  EXPECT_EQ(store().read(path, "a", "x", "d"), "d");
+  ASSERT_TRUE(store().write(path, "b", "y", "4"));
+  EXPECT_EQ(bytesOf(path), "[a]\r\nk=1\r\nx=2\r\n[b]\r\ny=4\r\n");
+}
+
 TEST_P(IniStoreRules, BytesTheCodePageCannotReadBecomeAQuestionMarkAndTheRestSurvives) {
   const std::string path = file("[s]\r\nk=a\x81\r\nj=b\r\n");
   EXPECT_EQ(store().read(path, "s", "j"), "b");

@@ -146,24 +146,38 @@ TEST_F(MasterBindingTest, RequestsInTheSameSecondBySameSenderGetDifferentCodes) 
   EXPECT_EQ(codes.size(), 5u);
 }
 
-// 10,000 codes: every digit equally likely at every position. The chi-square statistic of
-// the 100,000 digits with 9 degrees of freedom stays below 21.666 (the 1% level).
-TEST(VerificationCodeTest, DigitFrequenciesPassChiSquareAtOnePercent) {
+// The chi-square statistic of the digits of 10,000 codes, 9 degrees of freedom.
+double digitChiSquare() {
   constexpr int kCodes = 10000;
   std::array<long, 10> counts{};
   for (int i = 0; i < kCodes; ++i) {
     const std::optional<std::string> code = drawVerificationCode();
-    ASSERT_TRUE(code);
-    ASSERT_EQ(code->size(), kVerificationCodeDigits);
+    if (!code || code->size() != kVerificationCodeDigits) {
+      ADD_FAILURE() << "no code of ten characters";
+      return HUGE_VAL;
+    }
     for (const char digit : *code) {
-      ASSERT_TRUE(digit >= '0' && digit <= '9');
+      if (digit < '0' || digit > '9') {
+        ADD_FAILURE() << "not a digit: " << digit;
+        return HUGE_VAL;
+      }
       ++counts[digit - '0'];
     }
   }
   const double expected = kCodes * kVerificationCodeDigits / 10.0;
   double chiSquare = 0;
   for (const long observed : counts) chiSquare += std::pow(observed - expected, 2) / expected;
-  EXPECT_LT(chiSquare, 21.666);
+  return chiSquare;
+}
+
+// 10,000 codes: every digit equally likely. The statistic stays below 21.666 (the 1% level).
+// A fair source exceeds it in one sample of a hundred, so a sample that does gets a second,
+// independent one: a biased source fails both, a fair one both only once in 10,000 runs.
+TEST(VerificationCodeTest, DigitFrequenciesPassChiSquareAtOnePercent) {
+  constexpr double kOnePercentLevel = 21.666;
+  double chiSquare = digitChiSquare();
+  if (chiSquare >= kOnePercentLevel) chiSquare = digitChiSquare();
+  EXPECT_LT(chiSquare, kOnePercentLevel);
   ::testing::Test::RecordProperty("chi_square", std::to_string(chiSquare));
 }
 
