@@ -53,17 +53,9 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
   return true;
 }
 
-// One cycle: load, Init, Enable, messages that leave a session worker, a cleanup worker and
-// five retrying senders running, Uninit, unload. False when a step went wrong.
-::testing::AssertionResult runCycle(size_t threadsBefore) {
-  FakeHost::instance().reset();
-  FakeHost::instance().setResponder([](const HostCall& call) {
-    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimited);
-  });
-  std::string error;
-  auto plugin = loadEnabledPlugin(&error);
-  if (!plugin) return ::testing::AssertionFailure() << error;
-  const loader::PluginExports& api = plugin->exports();
+// The messages of one cycle: they leave a session worker, a cleanup worker and five retrying
+// senders running. False when a step went wrong.
+::testing::AssertionResult exerciseWorkers(const loader::PluginExports& api, size_t threadsBefore) {
   api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
   api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
   if (api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev", "艾特", "{\"id\":\"cb\"}") != 1)
@@ -75,10 +67,32 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
   api.onFriendMsg(nullptr, kMaster, "m5", "查询1", nullptr, nullptr, nullptr);
   if (!waitForCalls(kCallsPerCycle, 5s))
     return ::testing::AssertionFailure() << FakeHost::instance().calls().size() << " calls of " << kCallsPerCycle;
-  if (processThreadCount() < threadsBefore + 2 + 5)
-    return ::testing::AssertionFailure() << "the workers and senders were not all running";
+  // A replaced session worker or a sender between two runs may be gone for a moment.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (processThreadCount() < threadsBefore + 2 + 5) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return ::testing::AssertionFailure() << "the workers and senders were not all running";
+    std::this_thread::sleep_for(1ms);
+  }
+  return ::testing::AssertionSuccess();
+}
 
+// One cycle: load, Init, Enable, messages that leave a session worker, a cleanup worker and
+// five retrying senders running, Uninit, unload. False when a step went wrong.
+::testing::AssertionResult runCycle(size_t threadsBefore) {
+  FakeHost::instance().reset();
+  FakeHost::instance().setResponder([](const HostCall& call) {
+    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimited);
+  });
+  std::string error;
+  auto plugin = loadEnabledPlugin(&error);
+  if (!plugin) return ::testing::AssertionFailure() << error;
+  const loader::PluginExports& api = plugin->exports();
+  const ::testing::AssertionResult exercised = exerciseWorkers(api, threadsBefore);
+  // Uninit comes first even after a failed step: unloading code that threads still run
+  // would only add a crash to the failure.
   api.Uninit();
+  if (!exercised) return exercised;
   if (processThreadCount() != threadsBefore)
     return ::testing::AssertionFailure() << processThreadCount() << " threads after Uninit, " << threadsBefore
                                          << " before";
