@@ -56,17 +56,17 @@ std::string DevHost::functionTable() const {
 void DevHost::recordInto(HostCallQueue* queue) { queue_.store(queue); }
 
 Word DevHost::onHostCall(size_t operation, const Word* args) {
-  const OperationSpec& spec = kOperations[operation];
+  const OperationSignature& signature = kOperations[operation];
   HostCall call;
   call.operation = operation;
-  for (int i = 0; i < spec.arity; ++i) call.args.push_back(argumentOf(spec.args[i], args[i]));
+  for (int i = 0; i < signature.arity; ++i) call.args.push_back(argumentOf(signature.args[i], args[i]));
 
   if (const long long ms = delayMs_.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   call.response = respond(operation, call);
   transcript_.hostCall(call);
   if (HostCallQueue* queue = queue_.load()) queue->push(call);
 
-  switch (spec.result) {
+  switch (signature.result) {
     case ResultKind::kText: {
       // Valid until this thread's next call: the plugin copies it right after the call.
       thread_local std::string answer;

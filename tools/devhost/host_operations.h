@@ -11,7 +11,7 @@ namespace corvalin::devhost {
 enum class ArgKind { kText, kInteger, kBoolean };
 enum class ResultKind { kText, kBoolean, kInteger, kNothing };
 
-struct OperationSpec {
+struct OperationSignature {
   const char* name;  // the table name, code page 936
   int arity;
   ArgKind args[8];
@@ -27,7 +27,7 @@ constexpr ArgKind I = ArgKind::kInteger;
 constexpr ArgKind B = ArgKind::kBoolean;
 }  // namespace kinds
 
-inline constexpr OperationSpec kOperations[kOperationCount] = {
+inline constexpr OperationSignature kOperations[kOperationCount] = {
     {"输出日志", 1, {kinds::T}, ResultKind::kText},
     {"是否登录", 0, {}, ResultKind::kBoolean},
     {"取机器人id", 0, {}, ResultKind::kText},

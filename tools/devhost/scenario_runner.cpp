@@ -237,9 +237,9 @@ bool ScenarioRunner::expectCall(const Step& step) {
   if (options_.interactive) return fail(step, u8"expect 只能用在场景文件里");
   const auto operation = operationNamed(step.args[0]);
   if (!operation) return fail(step, u8"没有这个主机操作：" + step.args[0]);
-  const OperationSpec& spec = kOperations[*operation];
-  if (static_cast<int>(step.args.size()) - 1 != spec.arity) {
-    return fail(step, step.args[0] + u8" 有 " + std::to_string(spec.arity) + u8" 个参数，预期里写了 " +
+  const OperationSignature& signature = kOperations[*operation];
+  if (static_cast<int>(step.args.size()) - 1 != signature.arity) {
+    return fail(step, step.args[0] + u8" 有 " + std::to_string(signature.arity) + u8" 个参数，预期里写了 " +
                           std::to_string(step.args.size() - 1) + u8" 个");
   }
   const auto call = queue_.next(options_.timeout);
@@ -248,7 +248,7 @@ bool ScenarioRunner::expectCall(const Step& step) {
     return fail(step, u8"预期 " + step.args[0] + u8"，收到 " + describeCall(*call));
   }
   CapturedValues captured;
-  for (int i = 0; i < spec.arity; ++i) {
+  for (int i = 0; i < signature.arity; ++i) {
     const HostArgument& arg = call->args[i];
     const std::string what = step.args[0] + u8" 的第 " + std::to_string(i + 1) + u8" 个参数";
     if (arg.isNull) return fail(step, what + u8" 是空指针（应为指向空文本的指针）");
