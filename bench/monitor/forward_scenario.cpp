@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "gateway/host_abi.h"
 #include "os/codec.h"
 #include "os/file_system.h"
 #include "os/module_folder.h"
@@ -13,13 +14,7 @@ namespace corvalin::bench {
 
 namespace {
 
-#ifdef _WIN32
-#define HOST_CALL __stdcall
-using Word = uint32_t;
-#else
-#define HOST_CALL
-using Word = uintptr_t;
-#endif
+using Word = gateway::HostWord;
 
 constexpr char kMasterId[] = "MASTER000111222333";
 constexpr char kGroup[] = "GROUP000111222333444";
@@ -28,7 +23,7 @@ constexpr char kSender[] = "USER0000111122223333";
 std::atomic<long> sendCount{0};
 
 // The host's send: looks at the text it was given, as a host would, and answers nothing.
-Word HOST_CALL hostSend(Word, Word content, Word, Word) {
+Word CORVALIN_HOST_CALL hostSend(Word, Word content, Word, Word) {
   sendCount.fetch_add(reinterpret_cast<const char*>(content)[0] != '\0' ? 1 : 0, std::memory_order_relaxed);
   return 0;
 }

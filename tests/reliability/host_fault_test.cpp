@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "gateway/host_abi.h"
 #include "os/file_system.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
@@ -29,19 +30,13 @@ constexpr size_t kEnormousBytes = 128 << 10;
 constexpr size_t kEnormousBytes = 8 << 20;
 #endif
 
-#ifdef _WIN32
-#define HOST_CALL __stdcall
-using Word = uint32_t;
-#else
-#define HOST_CALL
-using Word = uintptr_t;
-#endif
+using Word = gateway::HostWord;
 
 // Host functions that answer a null pointer, counting their calls.
 std::atomic<int> nullCalls{0};
-Word HOST_CALL nullAnswer1(Word) { return ++nullCalls, 0; }
-Word HOST_CALL nullAnswer2(Word, Word) { return ++nullCalls, 0; }
-Word HOST_CALL nullAnswer4(Word, Word, Word, Word) { return ++nullCalls, 0; }
+Word CORVALIN_HOST_CALL nullAnswer1(Word) { return ++nullCalls, 0; }
+Word CORVALIN_HOST_CALL nullAnswer2(Word, Word) { return ++nullCalls, 0; }
+Word CORVALIN_HOST_CALL nullAnswer4(Word, Word, Word, Word) { return ++nullCalls, 0; }
 
 template <typename Fn>
 std::string member(const char* name, Fn fn) {

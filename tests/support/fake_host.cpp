@@ -2,20 +2,14 @@
 
 #include <cstdint>
 
+#include "gateway/host_abi.h"
 #include "os/codec.h"
 
 namespace corvalin::testing {
 
 namespace {
 
-// One word per argument and per result, as the gateway calls host functions.
-#ifdef _WIN32
-#define HOST_CALL __stdcall
-using Word = uint32_t;
-#else
-#define HOST_CALL
-using Word = uintptr_t;
-#endif
+using Word = gateway::HostWord;
 
 std::string textAt(Word word) {
   const char* text = reinterpret_cast<const char*>(word);
@@ -29,21 +23,21 @@ Word answer(std::string text) {
   return reinterpret_cast<Word>(held.c_str());
 }
 
-Word HOST_CALL writeLog(Word text) {
+Word CORVALIN_HOST_CALL writeLog(Word text) {
   return answer(FakeHost::instance().record({kWriteLog, "", textAt(text), "", "", 0}));
 }
 
-Word HOST_CALL sendGroup(Word target, Word content, Word third, Word reference) {
+Word CORVALIN_HOST_CALL sendGroup(Word target, Word content, Word third, Word reference) {
   return answer(
       FakeHost::instance().record({kSendGroup, textAt(target), textAt(content), textAt(third), textAt(reference), 0}));
 }
 
-Word HOST_CALL sendPrivate(Word target, Word content, Word third, Word reference) {
+Word CORVALIN_HOST_CALL sendPrivate(Word target, Word content, Word third, Word reference) {
   return answer(FakeHost::instance().record(
       {kSendPrivate, textAt(target), textAt(content), textAt(third), textAt(reference), 0}));
 }
 
-Word HOST_CALL answerInteraction(Word eventId, Word number) {
+Word CORVALIN_HOST_CALL answerInteraction(Word eventId, Word number) {
   return answer(
       FakeHost::instance().record({kAnswerInteraction, textAt(eventId), "", "", "", static_cast<int32_t>(number)}));
 }
