@@ -13,6 +13,7 @@
 #include "shell/plugin_abi.h"
 #include "support/fake_host.h"
 #include "support/fuzz_check.h"
+#include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
 
 using corvalin::abi::HostText;
@@ -94,11 +95,6 @@ const char* maybeNull(FuzzedDataProvider& input, const std::string& s) {
   return input.ConsumeBool() ? s.c_str() : nullptr;
 }
 
-std::string dataFolder() {
-  const std::string sep = corvalin::os::kPathSeparator;
-  return corvalin::testing::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,9 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
 
   static const size_t threadsBefore = corvalin::testing::processThreadCount();
-  corvalin::testing::removeTree(dataFolder());
-  corvalin::os::makeDirectories(dataFolder());
-  corvalin::os::writeFileBytes(dataFolder() + "主人.ini", std::string("[主人]\r\n主人=") + kMaster + "\r\n");
+  corvalin::testing::preparePluginDataFolder(kMaster);
   char name[256], description[256];
   FUZZ_CHECK(Init(name, description, host.tableText().c_str()) == 1);
   Enable();

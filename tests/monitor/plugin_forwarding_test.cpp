@@ -8,6 +8,7 @@
 #include "loader/plugin_library.h"
 #include "os/file_system.h"
 #include "support/fake_host.h"
+#include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
@@ -21,17 +22,10 @@ constexpr int kForwardsPerThread = 500;
 constexpr char kMasterId[] = "MASTER000111222333";
 constexpr char kGroup[] = "GROUP000111222333444";
 
-std::string dataDirectory() {
-  const std::string sep = os::kPathSeparator;
-  return testing::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
-}
-
 TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   testing::FakeHost& host = testing::FakeHost::instance();
   host.reset();
-  testing::removeTree(dataDirectory());
-  ASSERT_TRUE(os::makeDirectories(dataDirectory()));
-  ASSERT_TRUE(os::writeFileBytes(dataDirectory() + "主人.ini", std::string("[主人]\r\n主人=") + kMasterId + "\r\n"));
+  ASSERT_TRUE(testing::preparePluginDataFolder(kMasterId));
 
   std::string error;
   const auto plugin = loader::PluginLibrary::load(
@@ -61,7 +55,7 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const std::string registry = os::readFileBytes(dataDirectory() + "回复ID.ini").value_or("<missing>");
+  const std::string registry = os::readFileBytes(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   EXPECT_EQ(checkForwards(registry, host.calls(), privateSend(kMasterId, "", "open"), kGroup, ids), "");
 
   host.reset();
@@ -72,9 +66,9 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   // Uninit ends the session silently, long before its lifetime.
   host.reset();
   exports.Uninit();
-  EXPECT_FALSE(os::fileExists(dataDirectory() + "config.ini"));
+  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "config.ini"));
   EXPECT_TRUE(host.calls().empty());
-  testing::removeTree(dataDirectory());
+  testing::removeTree(testing::pluginDataFolder());
 }
 
 }  // namespace

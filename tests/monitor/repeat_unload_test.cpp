@@ -9,6 +9,7 @@
 #include "monitor/thread_count.h"
 #include "os/file_system.h"
 #include "support/fake_host.h"
+#include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
 
 namespace corvalin {
@@ -18,11 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
-
-std::string pluginDataFolder() {
-  const std::string sep = os::kPathSeparator;
-  return testing::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
-}
 
 bool waitForCalls(const testing::FakeHost& host, size_t count, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -37,9 +33,7 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   testing::FakeHost& host = testing::FakeHost::instance();
   host.reset();
   host.setResponder([](const testing::HostCall&) { return std::string(kRateLimited); });
-  testing::removeTree(pluginDataFolder());
-  ASSERT_TRUE(os::makeDirectories(pluginDataFolder()));
-  ASSERT_TRUE(os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + std::string(kMaster) + "\r\n"));
+  ASSERT_TRUE(testing::preparePluginDataFolder(kMaster));
 
   const size_t baseline = testing::baselineThreadCount();
   std::string error;
@@ -72,11 +66,11 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(host.calls().size(), callsAtUninit);
   EXPECT_EQ(testing::processThreadCount(), baseline);
-  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
-  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "复读.ini"));
+  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "config.ini"));
+  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "复读.ini"));
   std::printf("figure uninit_ms %lld\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
-  testing::removeTree(pluginDataFolder());
+  testing::removeTree(testing::pluginDataFolder());
 }
 
 }  // namespace

@@ -6,17 +6,6 @@
 
 namespace corvalin::testing {
 
-std::string pluginDataFolder() {
-  const std::string sep = os::kPathSeparator;
-  return executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
-}
-
-void preparePluginDataFolder(const std::string& masterId) {
-  removeTree(pluginDataFolder());
-  os::makeDirectories(pluginDataFolder());
-  os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + masterId + "\r\n");
-}
-
 std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table) {
   auto plugin =
       loader::PluginLibrary::load(executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);

@@ -7,14 +7,9 @@
 #include <string>
 
 #include "loader/plugin_library.h"
+#include "support/plugin_data_folder.h"
 
 namespace corvalin::testing {
-
-// The plugin's data folder: <test folder>/插件数据/Corvalin/, ending with the separator.
-std::string pluginDataFolder();
-
-// A fresh data folder holding 主人.ini with this master.
-void preparePluginDataFolder(const std::string& masterId);
 
 // Loads the library, runs Init with the table (the fake host's when left out) and Enable.
 // Null when the library cannot be loaded or Init rejects the table; `error` says why.
