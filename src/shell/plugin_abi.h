@@ -16,18 +16,18 @@ using HostText = const char*;
 using InitFn = int(CORVALIN_CALL*)(char* nameBuffer, char* descriptionBuffer, HostText table);
 using VoidFn = void(CORVALIN_CALL*)();
 using VersionFn = HostText(CORVALIN_CALL*)();
-using GroupMsgFn = int(CORVALIN_CALL*)(HostText, HostText group, HostText sender, HostText messageId,
-                                       HostText text, HostText, HostText, HostText);
+using GroupMsgFn = int(CORVALIN_CALL*)(HostText, HostText group, HostText sender, HostText messageId, HostText text,
+                                       HostText, HostText, HostText);
 using FriendMsgFn = int(CORVALIN_CALL*)(HostText, HostText sender, HostText messageId, HostText text, HostText,
                                         HostText, HostText);
-using EventMsgFn = int(CORVALIN_CALL*)(HostText, HostText type, HostText group, HostText operatorId,
-                                       HostText eventId, HostText buttonData, HostText eventJson);
-using GuildMsgFn = int(CORVALIN_CALL*)(HostText, HostText, HostText, HostText, HostText, HostText, HostText,
-                                       HostText, HostText, HostText);
+using EventMsgFn = int(CORVALIN_CALL*)(HostText, HostText type, HostText group, HostText operatorId, HostText eventId,
+                                       HostText buttonData, HostText eventJson);
+using GuildMsgFn = int(CORVALIN_CALL*)(HostText, HostText, HostText, HostText, HostText, HostText, HostText, HostText,
+                                       HostText, HostText);
 
 // The export names, as the host looks them up.
-inline constexpr const char* kExportNames[] = {"Init",        "Uninit",      "Setting",    "Enable",
-                                                "Disable",     "GetPluginVersion", "onGroupMsg", "onFriendMsg",
-                                                "onEventMsg",  "onGuildMsg"};
+inline constexpr const char* kExportNames[] = {"Init",       "Uninit",           "Setting",    "Enable",
+                                               "Disable",    "GetPluginVersion", "onGroupMsg", "onFriendMsg",
+                                               "onEventMsg", "onGuildMsg"};
 
 }  // namespace corvalin::abi

@@ -1,8 +1,8 @@
 // Win32 only: our portable INI store held against the system's profile functions. Both run
 // the same random sequence of operations, each on its own folder; every read result and,
 // after every operation, every file's bytes and hidden attribute must agree.
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>

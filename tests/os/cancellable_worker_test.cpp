@@ -1,9 +1,9 @@
+#include "os/cancellable_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-
-#include "os/cancellable_worker.h"
 
 namespace corvalin::os {
 namespace {

@@ -1,6 +1,7 @@
+#include "os/file_system.h"
+
 #include <gtest/gtest.h>
 
-#include "os/file_system.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::os {
