@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafiles/data_files.h"
-#include "monitor/section_key_list.h"
+#include "monitor/registry/section_key_list.h"
 #include "os/file_system.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_file.h"

@@ -1,9 +1,9 @@
 // The ten functions the host calls. Each copies the host's texts, hands them to the
 // monitor with the one global state, and returns what the handler returns.
-#include "monitor/event_handler.h"
-#include "monitor/host_text.h"
-#include "monitor/message_handler.h"
-#include "monitor/plugin_state.h"
+#include "monitor/chat/host_text.h"
+#include "monitor/commands/message_handler.h"
+#include "monitor/events/event_handler.h"
+#include "monitor/state/plugin_state.h"
 #include "os/module_folder.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"

@@ -1,4 +1,4 @@
-#include "forwarding_check.h"
+#include "monitor/forwarding_check.h"
 
 #include <map>
 #include <set>

@@ -1,4 +1,4 @@
-#include "monitor_fixture.h"
+#include "monitor/monitor_fixture.h"
 
 #include <thread>
 

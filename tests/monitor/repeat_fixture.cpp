@@ -1,8 +1,8 @@
-#include "repeat_fixture.h"
+#include "monitor/repeat_fixture.h"
 
 #include <thread>
 
-#include "monitor/event_handler.h"
+#include "monitor/events/event_handler.h"
 
 namespace corvalin::monitor {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "monitor/host_event.h"
-#include "monitor_fixture.h"
+#include "monitor/chat/host_event.h"
+#include "monitor/monitor_fixture.h"
 
 namespace corvalin::monitor {
 

@@ -1,0 +1,66 @@
+#include "monitor/commands/master_binding.h"
+
+#include "datafiles/data_files.h"
+#include "monitor/commands/verification_code.h"
+#include "monitor/delivery/reply.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+void requestCode(PluginState& state, const ChatMessage& message) {
+  const std::optional<std::string> code = drawVerificationCode();
+  // Without a secure code there is nothing to prove; the sender may simply ask again.
+  if (!code) return;
+  const datafiles::DataFolder folder = state.dataFolder();
+  folder.write(datafiles::kPendingCodeKey, *code);
+  folder.hide(datafiles::kMasterFile);
+  state.gateway.writeLog("「Corvalin」验证码：" + *code);
+  reply(state, message,
+        std::string(answerLead(message.kind)) + "请发送控制台验证码\r\n插件：Corvalin\r\n格式：#设置主人 + 验证码");
+}
+
+void verifyCode(PluginState& state, const ChatMessage& message) {
+  // The text starts with the command word, which has no spaces: removing its first
+  // occurrence from the spaceless text removes that prefix.
+  const std::string candidate = withoutSpaces(message.text).substr(sizeof kBindCommand - 1);
+  const datafiles::DataFolder folder = state.dataFolder();
+  const std::string pending = folder.read(datafiles::kPendingCodeKey);
+  if (pending.empty() || candidate != pending) {
+    reply(state, message, "验证码错误");
+    return;
+  }
+  folder.write(datafiles::kMasterIdKey, message.senderId);
+  folder.write(datafiles::kPendingCodeKey, "");
+  reply(state, message, "设置主人成功");
+  state.masterId.set(message.senderId);
+}
+
+}  // namespace
+
+bool isMaster(const PluginState& state, std::string_view senderId) {
+  return !senderId.empty() && state.masterId.equals(senderId);
+}
+
+std::string withoutSpaces(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const bool doubleByte = static_cast<unsigned char>(text[i]) >= 0x80 && i + 1 < text.size();
+    const size_t width = doubleByte ? 2 : 1;
+    const std::string_view character = text.substr(i, width);
+    if (character != " " && character != "\xA1\xA1") kept.append(character);
+    i += width;
+  }
+  return kept;
+}
+
+void handleMasterBinding(PluginState& state, const ChatMessage& message) {
+  if (message.text == kBindCommand) {
+    requestCode(state, message);
+  } else {
+    verifyCode(state, message);
+  }
+}
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,25 @@
+// Master binding: anyone may ask for a verification code, which goes only to the host's
+// log; whoever sends it back with #设置主人 becomes the master.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+inline constexpr char kBindCommand[] = "#设置主人";
+
+// The sender is the bound master (no sender is while none is bound).
+bool isMaster(const PluginState& state, std::string_view senderId);
+
+// A message that starts with #设置主人: alone it asks for a new code, with a code it verifies.
+void handleMasterBinding(PluginState& state, const ChatMessage& message);
+
+// The text without its spaces: ASCII spaces and full-width ones (A1 A1), never splitting a
+// double-byte character.
+std::string withoutSpaces(std::string_view text);
+
+}  // namespace corvalin::monitor

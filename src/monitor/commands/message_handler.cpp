@@ -1,0 +1,79 @@
+#include "monitor/commands/message_handler.h"
+
+#include <string_view>
+
+#include "datafiles/data_files.h"
+#include "monitor/commands/master_binding.h"
+#include "monitor/registry/registry_commands.h"
+#include "monitor/repeat/repeat_commands.h"
+#include "monitor/session/forwarding.h"
+#include "monitor/session/monitoring_session.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+enum class Match { kStartsWith, kIs };
+enum class Who { kAnyone, kMaster };
+
+struct Command {
+  Match match;
+  std::string_view word;
+  Who who;
+  void (*run)(PluginState&, const ChatMessage&);  // null: the command does nothing
+};
+
+// The chain, first match wins; a text that matches nothing is forwarded while a session is
+// open. The repeat commands match for anyone: the trigger mode is theirs to apply, and a
+// barred sender's message is not forwarded either. Texts that start with 复读 match none of
+// the words before them, so they may come last.
+constexpr Command kCommandChain[] = {
+    {Match::kStartsWith, kBindCommand, Who::kAnyone, &handleMasterBinding},
+    {Match::kIs, "无艾特复读", Who::kAnyone, &activateRepeatWithoutMention},
+    {Match::kStartsWith, "无艾特复读", Who::kAnyone, &repeatWithoutMention},
+    {Match::kIs, "监控", Who::kMaster, &toggleSession},
+    {Match::kStartsWith, "回复", Who::kMaster, &replyByNumber},
+    {Match::kIs, "删除所有ID", Who::kMaster, &clearRegistry},
+    {Match::kStartsWith, "查询", Who::kMaster, &queryEntry},
+    {Match::kIs, "复读", Who::kAnyone, nullptr},
+    {Match::kStartsWith, "复读", Who::kAnyone, &repeatInChat},
+};
+
+bool matches(const Command& command, std::string_view text, bool master) {
+  if (command.who == Who::kMaster && !master) return false;
+  return command.match == Match::kIs ? text == command.word : text.starts_with(command.word);
+}
+
+// The master speaking in a chat of the open session's kind restarts its lifetime.
+void refreshOnMasterMessage(PluginState& state, const ChatMessage& message, bool master) {
+  if (!master || !sessionOpen(state)) return;
+  if (state.dataFolder().read(datafiles::kSessionKindKey) != sessionKindText(message.kind)) return;
+  refreshSession(state, message.messageId);
+}
+
+}  // namespace
+
+int handleMessage(PluginState& state, const ChatMessage& message) {
+  const bool master = isMaster(state, message.senderId);
+  refreshOnMasterMessage(state, message, master);
+  for (const Command& command : kCommandChain) {
+    if (!matches(command, message.text, master)) continue;
+    if (command.run) command.run(state, message);
+    return 0;
+  }
+  if (sessionOpen(state)) forwardMessage(state, message);
+  return 0;
+}
+
+int handlePrivateMessage(PluginState& state, std::string senderId, std::string messageId, std::string text) {
+  return handleMessage(state,
+                       ChatMessage{ChatKind::kPrivate, {}, std::move(senderId), std::move(messageId), std::move(text)});
+}
+
+int handleGroupMessage(PluginState& state, std::string groupId, std::string senderId, std::string messageId,
+                       std::string text) {
+  return handleMessage(state, ChatMessage{ChatKind::kGroup, std::move(groupId), std::move(senderId),
+                                          std::move(messageId), std::move(text)});
+}
+
+}  // namespace corvalin::monitor

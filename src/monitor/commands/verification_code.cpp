@@ -1,0 +1,30 @@
+#include "monitor/commands/verification_code.h"
+
+#include <array>
+
+#include "os/secure_random.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+// Bytes from 250 up are dropped: 250 is the largest multiple of 10 a byte can hold, so
+// every digit is equally likely.
+constexpr unsigned kUnbiasedBytes = 250;
+
+}  // namespace
+
+std::optional<std::string> drawVerificationCode() {
+  std::string code;
+  while (code.size() < kVerificationCodeDigits) {
+    std::array<unsigned char, 16> bytes;
+    if (!os::secureRandomBytes(bytes.data(), bytes.size())) return std::nullopt;
+    for (const unsigned char byte : bytes) {
+      if (byte >= kUnbiasedBytes || code.size() == kVerificationCodeDigits) continue;
+      code.push_back(static_cast<char>('0' + byte % 10));
+    }
+  }
+  return code;
+}
+
+}  // namespace corvalin::monitor

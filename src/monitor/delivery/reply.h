@@ -1,0 +1,21 @@
+// Sending into a chat: every answer and every session message is one call of the host's
+// 发送单聊消息 (one-to-one) or 发送群消息 (group) with target, text, the empty third text and
+// the id of the message answered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+// Sends `text` to `target` with the operation of `kind`; returns the host's response text.
+std::string sendToChat(const PluginState& state, ChatKind kind, std::string_view target, std::string_view text,
+                       std::string_view reference);
+
+// The Reply to a command: `text` into the chat the message came from, answering it.
+void reply(const PluginState& state, const ChatMessage& message, std::string_view text);
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,66 @@
+#include "monitor/events/event_handler.h"
+
+#include <optional>
+#include <string>
+
+#include "datafiles/data_files.h"
+#include "monitor/commands/master_binding.h"
+#include "monitor/delivery/reply.h"
+#include "monitor/events/event_reports.h"
+#include "monitor/repeat/repeat_commands.h"
+#include "monitor/session/monitoring_session.h"
+#include "monitor/text/json_member.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+bool isMasterPress(const PluginState& state, const HostEvent& event, std::string_view button) {
+  return event.type == kInteractionEvent && event.buttonData == button && isMaster(state, event.operatorId);
+}
+
+// The master's "艾特" press after the activation: the interaction's id becomes the callback
+// id that 无艾特复读 answers, for the group it was pressed in.
+bool registerCallback(PluginState& state, const HostEvent& event) {
+  if (!isMasterPress(state, event, "艾特")) return false;
+  const datafiles::DataFolder folder = state.dataFolder();
+  if (folder.read(datafiles::kRepeatStateKey) != "真") return false;
+  state.gateway.answerInteraction(event.eventId, 0);
+  folder.write(datafiles::kCallbackIdKey, jsonMemberText(event.json, "id"));
+  folder.write(datafiles::kRepeatStateKey, "假");
+  folder.write(datafiles::kCallbackGroupKey, event.groupId);
+  restartRepeatCleanup(state);
+  return true;
+}
+
+void reportIntoSession(const PluginState& state, const HostEvent& event) {
+  const std::optional<std::string> report = eventReportText(event, state.clock());
+  if (report && sessionOpen(state)) sendIntoSession(state, *report);
+}
+
+// The master's "测试" press toggles a session in the chat it was pressed in, like 监控 there.
+void toggleSessionByButton(PluginState& state, const HostEvent& event) {
+  if (!isMasterPress(state, event, "测试")) return;
+  state.gateway.answerInteraction(event.eventId, 0);
+  const std::string reference = jsonMemberText(event.json, "id");
+  const ChatKind kind = event.fromPrivateChat() ? ChatKind::kPrivate : ChatKind::kGroup;
+  const std::string& chat = event.fromPrivateChat() ? event.operatorId : event.groupId;
+  if (sessionOpen(state)) {
+    closeSession(state);
+    sendToChat(state, kind, chat, "结束", reference);
+    return;
+  }
+  openSession(state, kind, chat, reference);
+  sendToChat(state, kind, chat, "开始", reference);
+}
+
+}  // namespace
+
+int handleEvent(PluginState& state, const HostEvent& event) {
+  if (registerCallback(state, event)) return 1;
+  reportIntoSession(state, event);
+  toggleSessionByButton(state, event);
+  return 0;
+}
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,19 @@
+// The master's commands on the reply registry: 回复 answers a forwarded message by its
+// number, 查询 shows where it came from, 删除所有ID clears the numbering.
+#pragma once
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+// 回复<id> <content>: sends the content to the registered chat, answering the registered message.
+void replyByNumber(PluginState& state, const ChatMessage& message);
+
+// 查询<id>: the kind, the target and the message id of an entry, as three answers.
+void queryEntry(PluginState& state, const ChatMessage& message);
+
+// 删除所有ID: deletes the registry.
+void clearRegistry(PluginState& state, const ChatMessage& message);
+
+}  // namespace corvalin::monitor

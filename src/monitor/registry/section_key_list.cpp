@@ -1,0 +1,50 @@
+#include "monitor/registry/section_key_list.h"
+
+#include "monitor/text/text_helpers.h"
+#include "os/file_system.h"
+
+namespace corvalin::monitor {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+std::string_view behindLastLineBreak(std::string_view piece) {
+  const size_t at = piece.rfind(kLineBreak);
+  return at == std::string_view::npos ? piece : piece.substr(at + kLineBreak.size());
+}
+
+}  // namespace
+
+std::vector<std::string> SectionKeyListOfText(std::string_view fileBytes, std::string_view section) {
+  const std::string_view text = fileBytes.substr(0, fileBytes.find('\0'));
+  std::string header(1, '[');
+  header.append(section).append(1, ']');
+  const size_t open = findText(text, header);
+  if (open == std::string_view::npos) return {};
+
+  // The body starts behind "]" and its line break and ends before the next section.
+  const size_t bodyStart = open + header.size() + kLineBreak.size();
+  const size_t next = findText(text, "[", open + 1 + section.size());
+  const size_t bodyEnd = next == std::string_view::npos ? text.size() : next;
+  if (bodyStart >= bodyEnd) return {};
+  const std::string_view body = text.substr(bodyStart, bodyEnd - bodyStart);
+  if (body.find('=') == std::string_view::npos) return {};
+
+  // Every piece between two "=" ends with the next line's key; the last piece is a value.
+  std::string keys;
+  size_t start = 0;
+  for (size_t at = body.find('='); at != std::string_view::npos; at = body.find('=', start)) {
+    if (start > 0) keys += '|';
+    keys += behindLastLineBreak(body.substr(start, at - start));
+    start = at + 1;
+  }
+  return SplitText(keys, "|");
+}
+
+std::vector<std::string> SectionKeyList(const std::string& path, std::string_view section) {
+  if (!os::fileExists(path)) return {};
+  const auto bytes = os::readFileBytes(path);
+  return bytes ? SectionKeyListOfText(*bytes, section) : std::vector<std::string>();
+}
+
+}  // namespace corvalin::monitor

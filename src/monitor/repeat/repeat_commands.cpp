@@ -1,0 +1,68 @@
+#include "monitor/repeat/repeat_commands.h"
+
+#include <string>
+#include <string_view>
+
+#include "datafiles/data_files.h"
+#include "monitor/commands/master_binding.h"
+#include "monitor/delivery/reply.h"
+#include "monitor/repeat/repeat_arguments.h"
+#include "monitor/repeat/repeat_send_worker.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+constexpr std::string_view kRepeatWord = "复读";
+constexpr std::string_view kRepeatWithoutMentionWord = "无艾特复读";
+
+// The text after the command word that the message starts with.
+std::string_view argumentsAfter(const ChatMessage& message, std::string_view word) {
+  return std::string_view(message.text).substr(word.size());
+}
+
+// Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job.
+void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& arguments, std::string_view target,
+                      std::string_view reference) {
+  state.repeatSenders.submit([&state, kind, job = repeatJobText(arguments.content, target, reference)](
+                                 os::StopToken& token) { runRepeatSendWorker(state, kind, job, token); },
+                             arguments.count);
+}
+
+}  // namespace
+
+void repeatInChat(PluginState& state, const ChatMessage& message) {
+  if (!mayUseRepeatCommands(state, message.senderId)) return;
+  const RepeatArguments arguments = repeatArguments(argumentsAfter(message, kRepeatWord));
+  startRepetitions(state, message.kind, arguments, message.replyTarget(), message.messageId);
+}
+
+void activateRepeatWithoutMention(PluginState& state, const ChatMessage& message) {
+  state.dataFolder().write(datafiles::kRepeatStateKey, "真");
+  reply(state, message, "请点击任意回调");
+}
+
+void repeatWithoutMention(PluginState& state, const ChatMessage& message) {
+  if (!mayUseRepeatCommands(state, message.senderId)) return;
+  const RepeatArguments arguments = repeatArguments(argumentsAfter(message, kRepeatWithoutMentionWord));
+  const datafiles::DataFolder folder = state.dataFolder();
+  const std::string callbackId = folder.read(datafiles::kCallbackIdKey);
+  if (callbackId.empty()) {
+    reply(state, message, std::string(answerLead(message.kind)) + "请先激活回调\r\n指令：无艾特复读");
+    return;
+  }
+  startRepetitions(state, ChatKind::kGroup, arguments, folder.read(datafiles::kCallbackGroupKey), callbackId);
+}
+
+bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId) {
+  const std::string mode = state.dataFolder().read(datafiles::kTriggerModeKey, "所有人触发");
+  return mode != "主人触发" || isMaster(state, senderId);
+}
+
+void restartRepeatCleanup(PluginState& state) {
+  state.cleanupWorker.replace([&state](os::StopToken& token) {
+    if (token.waitFor(state.timings.callbackLifetime)) state.dataFolder().remove(datafiles::kRepeatFile);
+  });
+}
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,36 @@
+#include "monitor/session/forwarding.h"
+
+#include "monitor/session/monitoring_session.h"
+#include "monitor/text/chat_frame.h"
+#include "monitor/text/text_helpers.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+// Ids show without their last 11 bytes.
+constexpr size_t kHiddenIdBytes = 11;
+
+}  // namespace
+
+std::string forwardText(const ChatMessage& message, int number) {
+  const std::string rule = kFrameRule;
+  std::string text = rule + "\r\n";
+  if (message.kind == ChatKind::kGroup) {
+    text += "┃收到群聊消息\r\n" + rule + "\r\n┃消息来源：\r\n" + ShortId(message.groupId, kHiddenIdBytes) + "\r\n";
+  } else {
+    text += "┃收到好友消息\r\n" + rule + "\r\n";
+  }
+  text += "┃消息触发者：" + ShortId(message.senderId, kHiddenIdBytes) + "\r\n" + rule + "\r\n┃消息内容：" +
+          message.text + "\r\n" + rule + "\r\n┃可用「回复" + std::to_string(number) + "  xxx」来回复\r\n" + rule;
+  return text;
+}
+
+void forwardMessage(PluginState& state, const ChatMessage& message) {
+  const std::string entry =
+      message.replyTarget() + ":" + message.messageId + ":" + std::string(registryKindText(message.kind));
+  const int number = state.replyRegistry.add(state.dataFolder(), entry);
+  sendIntoSession(state, forwardText(message, number));
+}
+
+}  // namespace corvalin::monitor

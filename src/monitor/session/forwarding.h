@@ -1,0 +1,18 @@
+// Forwarding: while a session is open, a message that is no command is registered under
+// the next number and sent, framed, into the session's chat.
+#pragma once
+
+#include <string>
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+// The framed text of a forwarded message registered under `number`.
+std::string forwardText(const ChatMessage& message, int number);
+
+// Registers the message, then sends its forward text into the session.
+void forwardMessage(PluginState& state, const ChatMessage& message);
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,38 @@
+// The monitoring session and the master's 监控 that toggles it: config.ini exists exactly
+// while one is open; its one SessionExpiryWorker closes it with "结束" at the end of its
+// lifetime.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+bool sessionOpen(const PluginState& state);
+
+// Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing.
+void openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef);
+
+// Ends the running SessionExpiryWorker, starts a new one, and makes `replyRef` the id that
+// session traffic answers.
+void refreshSession(PluginState& state, std::string_view replyRef);
+
+// Deletes config.ini and ends the SessionExpiryWorker (which then sends nothing). Sends nothing.
+void closeSession(PluginState& state);
+
+// The open session's kind as config.ini says: "假" is one-to-one, any other value (a
+// missing key included) a group.
+ChatKind sessionChatKind(const PluginState& state);
+
+// Sends `text` into the session's chat (key from of config.ini, with the operation of the
+// session's kind), answering `sessionReplyRef`.
+void sendIntoSession(const PluginState& state, std::string_view text);
+
+// Closes an open session of either kind, from any chat ("结束"), or opens one whose target
+// is this chat ("开始").
+void toggleSession(PluginState& state, const ChatMessage& message);
+
+}  // namespace corvalin::monitor

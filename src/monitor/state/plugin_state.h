@@ -1,0 +1,58 @@
+// The message monitor: everything the plugin does with incoming messages and events, its
+// workers and text helpers. Uses the gateway, the data files and the script helpers.
+//
+// This header: `PluginState`, the record that the shell holds once and hands to handlers and
+// workers, so that tests build their own on a temp folder with a fake host.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "datafiles/data_files.h"
+#include "gateway/host_gateway.h"
+#include "monitor/registry/reply_registry.h"
+#include "monitor/repeat/repeat_sender_pool.h"
+#include "monitor/state/shared_text.h"
+#include "monitor/state/worker_slot.h"
+#include "os/local_clock.h"
+
+namespace corvalin::monitor {
+
+// Lifetimes and delays; the exports use these production values, tests shorter ones.
+struct Timings {
+  std::chrono::milliseconds privateSessionLifetime{3590000};
+  std::chrono::milliseconds groupSessionLifetime{290000};
+  std::chrono::milliseconds callbackLifetime{290000};
+  std::chrono::milliseconds resendWait{100};
+};
+
+struct PluginState {
+  SharedText dataDirectory;
+  SharedText masterId;
+  WorkerSlot sessionWorker;
+  SharedText sessionReplyRef;
+  gateway::HostGateway gateway;
+  // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
+  std::mutex lastReplyEntryMutex;
+  std::vector<std::string> lastReplyEntry;
+  // Counts the registry and writes its next key as one step for all forwards.
+  ReplyRegistry replyRegistry;
+  SharedText pluginName;
+  SharedText pluginDescription;
+  WorkerSlot cleanupWorker;
+  // The threads that send repetitions; Uninit stops them with the tracked workers.
+  RepeatSenderPool repeatSenders;
+  // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
+  std::mutex versionTextMutex;
+  std::string versionText;
+
+  Timings timings;
+  os::Clock clock = os::systemClock();
+  datafiles::IniStore* iniStore = &datafiles::platformIniStore();
+
+  datafiles::DataFolder dataFolder() const { return datafiles::DataFolder(dataDirectory.get(), *iniStore); }
+};
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,185 @@
+// Master binding: the code goes only to the host's log, the prompt to the chat, and the
+// sender of the pending code becomes the master.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "datafiles/data_files.h"
+#include "monitor/commands/verification_code.h"
+#include "monitor/monitor_fixture.h"
+
+namespace corvalin::monitor {
+namespace {
+
+using testing::groupSend;
+using testing::HostCall;
+using testing::logLine;
+using testing::privateSend;
+
+constexpr char kUser[] = "USER0000111122223333";
+constexpr char kGroup[] = "GROUP000111222333444";
+constexpr char kPrompt[] = "请发送控制台验证码\r\n插件：Corvalin\r\n格式：#设置主人 + 验证码";
+
+class MasterBindingTest : public MonitorTest {
+ protected:
+  // Requests a code in a one-to-one chat and returns it, as the log line shows it.
+  std::string requestCode(const std::string& sender = kUser) {
+    privateMessage(sender, "req", "#设置主人");
+    const std::vector<HostCall> calls = takeCalls();
+    EXPECT_EQ(calls.size(), 2u);
+    const std::string prefix = "「Corvalin」验证码：";
+    if (calls.empty() || !calls[0].text.starts_with(prefix)) return {};
+    return calls[0].text.substr(prefix.size());
+  }
+};
+
+// The file is hidden (only Windows keeps an attribute word; its file system may add "archive").
+void expectHidden(const std::string& path) {
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+#else
+  (void)path;
+#endif
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItAndPromptsInEitherChat) {
+  privateMessage(kUser, "p1", "#设置主人");
+  std::vector<HostCall> calls = takeCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  const std::string code = calls[0].text.substr(std::string("「Corvalin」验证码：").size());
+  EXPECT_EQ(code.size(), kVerificationCodeDigits);
+  EXPECT_TRUE(allDigits(code));
+  EXPECT_EQ(calls[0], logLine("「Corvalin」验证码：" + code));
+  EXPECT_EQ(calls[1], privateSend(kUser, kPrompt, "p1"));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + code + "\r\n");
+  expectHidden(folder.file(datafiles::kMasterFile));
+
+  // A new request in a group replaces the pending code; its prompt starts on a new line.
+  groupMessage(kGroup, kUser, "g1", "#设置主人");
+  calls = takeCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  const std::string second = calls[0].text.substr(std::string("「Corvalin」验证码：").size());
+  EXPECT_EQ(calls[1], groupSend(kGroup, std::string("\r\n") + kPrompt, "g1"));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + second + "\r\n");
+  expectHidden(folder.file(datafiles::kMasterFile));
+  EXPECT_TRUE(state.masterId.get().empty());
+}
+
+TEST_F(MasterBindingTest, VerificationIgnoresEverySpaceButNothingElse) {
+  struct Case {
+    std::string text;  // "C" stands for the code
+    bool binds;
+  };
+  const Case cases[] = {
+      {"#设置主人C", true},           {"#设置主人 C", true},
+      {"#设置主人　C　", true},  // full-width spaces
+      {" #设置主人C", false},    // does not start with the command word: forwarded, not verified
+      {"#设置主人#设置主人C", false}, {"#设置主人C0", false},
+      {"#设置主人", false},  // a new request, not a verification
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string code = requestCode();
+    std::string text = c.text;
+    if (const size_t at = text.find('C'); at != std::string::npos) text.replace(at, 1, code);
+    privateMessage(kUser, "v1", text);
+    const std::vector<HostCall> calls = takeCalls();
+    if (c.binds) {
+      EXPECT_EQ(calls, (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1")}));
+      EXPECT_EQ(state.masterId.get(), kUser);
+      state.masterId.set("");
+    } else {
+      EXPECT_TRUE(calls.empty() || calls.back() != privateSend(kUser, "设置主人成功", "v1"));
+      EXPECT_TRUE(state.masterId.get().empty());
+    }
+  }
+}
+
+TEST_F(MasterBindingTest, SpacesInsideTheCodeAreRemovedToo) {
+  const std::string code = requestCode();
+  const std::string spaced = code.substr(0, 3) + " " + code.substr(3, 4) + "　" + code.substr(7);
+  privateMessage(kUser, "v1", "#设置主人 " + spaced);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1")}));
+}
+
+TEST_F(MasterBindingTest, SuccessBindsTheSenderSpendsTheCodeAndAnswersInTheGroup) {
+  const std::string code = requestCode();
+  groupMessage(kGroup, "MEMBER42", "g1", "#设置主人" + code);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "g1")}));
+  EXPECT_EQ(state.masterId.get(), "MEMBER42");
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=\r\n[主人]\r\n主人=MEMBER42\r\n");
+
+  // The code is spent.
+  privateMessage(kUser, "v2", "#设置主人" + code);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v2")}));
+  EXPECT_EQ(state.masterId.get(), "MEMBER42");
+}
+
+TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {
+  privateMessage(kUser, "v0", "#设置主人 ");  // nothing pending, empty candidate
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v0")}));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "<missing>");
+
+  const std::string code = requestCode();
+  const std::string before = fileBytes(datafiles::kMasterFile);
+  groupMessage(kGroup, kUser, "v1", "#设置主人0000000000x");
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "验证码错误", "v1")}));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), before);
+  privateMessage(kUser, "v2", "#设置主人" + code);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2")}));
+}
+
+TEST_F(MasterBindingTest, RequestsInTheSameSecondBySameSenderGetDifferentCodes) {
+  std::set<std::string> codes;
+  for (int i = 0; i < 5; ++i) codes.insert(requestCode());
+  EXPECT_EQ(codes.size(), 5u);
+}
+
+// The chi-square statistic of the digits of 10,000 codes, 9 degrees of freedom.
+double digitChiSquare() {
+  constexpr int kCodes = 10000;
+  std::array<long, 10> counts{};
+  for (int i = 0; i < kCodes; ++i) {
+    const std::optional<std::string> code = drawVerificationCode();
+    if (!code || code->size() != kVerificationCodeDigits) {
+      ADD_FAILURE() << "no code of ten characters";
+      return HUGE_VAL;
+    }
+    for (const char digit : *code) {
+      if (digit < '0' || digit > '9') {
+        ADD_FAILURE() << "not a digit: " << digit;
+        return HUGE_VAL;
+      }
+      ++counts[digit - '0'];
+    }
+  }
+  const double expected = kCodes * kVerificationCodeDigits / 10.0;
+  double chiSquare = 0;
+  for (const long observed : counts) chiSquare += std::pow(observed - expected, 2) / expected;
+  return chiSquare;
+}
+
+// 10,000 codes: every digit equally likely. The statistic stays below 21.666 (the 1% level).
+// A fair source exceeds it in one sample of a hundred, so a sample that does gets a second,
+// independent one: a biased source fails both, a fair one both only once in 10,000 runs.
+TEST(VerificationCodeTest, DigitFrequenciesPassChiSquareAtOnePercent) {
+  constexpr double kOnePercentLevel = 21.666;
+  double chiSquare = digitChiSquare();
+  if (chiSquare >= kOnePercentLevel) chiSquare = digitChiSquare();
+  EXPECT_LT(chiSquare, kOnePercentLevel);
+  ::testing::Test::RecordProperty("chi_square", std::to_string(chiSquare));
+}
+
+}  // namespace
+}  // namespace corvalin::monitor

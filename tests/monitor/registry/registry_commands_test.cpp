@@ -1,0 +1,117 @@
+// 回复, 查询 and 删除所有ID on the registry, for the master, in both chat kinds.
+#include <gtest/gtest.h>
+
+#include "datafiles/data_files.h"
+#include "monitor/monitor_fixture.h"
+
+namespace corvalin::monitor {
+namespace {
+
+using testing::groupSend;
+using testing::HostCall;
+using testing::privateSend;
+
+constexpr char kFriend[] = "FRIEND00011122233344";
+constexpr char kGroup[] = "GROUP000111222333444";
+
+class RegistryCommandsTest : public MonitorTest {
+ protected:
+  // Entry 1: a one-to-one message p1 of kFriend; entry 2: group message g1 in kGroup.
+  RegistryCommandsTest() {
+    bindMaster();
+    writeFile(datafiles::kRegistryFile, std::string("[msgid]\r\n1=") + kFriend + ":p1:1\r\n2=" + kGroup + ":g1:2\r\n");
+  }
+};
+
+TEST_F(RegistryCommandsTest, QueryAnswersKindTargetAndMessageIdInThreeMessages) {
+  privateMessage(kMaster, "q1", "查询2");
+  privateMessage(kMaster, "q2", "查询 1");  // the key read skips the space
+  groupMessage("HERE", kMaster, "q3", "查询1");
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{
+                             privateSend(kMaster, "消息类型：群聊", "q1"),
+                             privateSend(kMaster, std::string("群聊ID：") + kGroup, "q1"),
+                             privateSend(kMaster, "消息ID：g1", "q1"),
+                             privateSend(kMaster, "消息类型：好友", "q2"),
+                             privateSend(kMaster, std::string("好友ID：") + kFriend, "q2"),
+                             privateSend(kMaster, "消息ID：p1", "q2"),
+                             groupSend("HERE", "消息类型：好友", "q3"),
+                             groupSend("HERE", std::string("好友ID：") + kFriend, "q3"),
+                             groupSend("HERE", "消息ID：p1", "q3"),
+                         }));
+  std::lock_guard lock(state.lastReplyEntryMutex);
+  EXPECT_EQ(state.lastReplyEntry, (std::vector<std::string>{kFriend, "p1", "1"}));  // the one-to-one query's
+}
+
+TEST_F(RegistryCommandsTest, ReplySendsTheContentToTheRegisteredChat) {
+  privateMessage(kMaster, "r1", "回复1  hello  world ");
+  groupMessage("HERE", kMaster, "r2", "回复2 a b");
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{
+                             privateSend(kFriend, " hello  world", "p1"),
+                             privateSend(kMaster, "发送成功", "r1"),
+                             groupSend(kGroup, "a b", "g1"),
+                             groupSend("HERE", "发送成功", "r2"),
+                         }));
+}
+
+TEST_F(RegistryCommandsTest, BadIdsAndFormsGetTheirAnswers) {
+  writeFile(datafiles::kRegistryFile,
+            std::string("[msgid]\r\n1=") + kFriend + ":p1:1\r\n2=" + kGroup + ":g1:2\r\n3=two:parts\r\n");
+  struct Case {
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"回复1", "格式有误，请重新输入"},    {"回复", "格式有误，请重新输入"},
+      {"回复1 ", "格式有误，请重新输入"},   {"回复 1 x", "ID不存在，请重新输入"},
+      {"回复4 x", "ID不存在，请重新输入"},  {"回复0 x", "ID不存在，请重新输入"},
+      {"回复-1 x", "ID不存在，请重新输入"}, {"回复abc x", "ID不存在，请重新输入"},
+      {"回复01 x", "ID不存在，请重新输入"},  // in range, but no key "01"
+      {"回复3 x", "ID不存在，请重新输入"},   // an entry without three parts
+      {"查询4", "ID不存在，请重新输入"},    {"查询", "ID不存在，请重新输入"},
+      {"查询0", "ID不存在，请重新输入"},    {"查询3", "ID不存在，请重新输入"},
+      {"查询02", "ID不存在，请重新输入"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    privateMessage(kMaster, "m", c.text);
+    EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kMaster, c.answer, "m")}));
+    groupMessage("HERE", kMaster, "g", c.text);
+    EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend("HERE", c.answer, "g")}));
+  }
+}
+
+TEST_F(RegistryCommandsTest, DeleteClearsTheRegistryEvenWhenMissing) {
+  privateMessage(kMaster, "d1", "删除所有ID");
+  EXPECT_EQ(fileBytes(datafiles::kRegistryFile), "<missing>");
+  groupMessage("HERE", kMaster, "d2", "删除所有ID");
+  privateMessage(kMaster, "r1", "回复1 x");
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{
+                             privateSend(kMaster, "删除成功", "d1"),
+                             groupSend("HERE", "删除成功", "d2"),
+                             privateSend(kMaster, "ID不存在，请重新输入", "r1"),
+                         }));
+}
+
+TEST_F(RegistryCommandsTest, QueriesSeeEveryEntryForwardedSince) {
+  privateMessage(kMaster, "open", "监控");
+  for (int i = 3; i <= 6; ++i) {
+    const std::string id = "f" + std::to_string(i);
+    groupMessage(kGroup, "SOMEONE", id, "x");
+    privateMessage(kMaster, "q", "查询" + std::to_string(i));
+  }
+  std::vector<HostCall> calls = takeCalls();
+  ASSERT_EQ(calls.size(), 1u + 4 * 4);
+  for (int i = 3; i <= 6; ++i)
+    EXPECT_EQ(calls[static_cast<size_t>(1 + (i - 3) * 4 + 3)],
+              privateSend(kMaster, "消息ID：f" + std::to_string(i), "q"));
+}
+
+TEST_F(RegistryCommandsTest, OthersUsingTheCommandsAreOrdinaryMessages) {
+  privateMessage("SOMEONE", "x1", "查询1");
+  privateMessage("SOMEONE", "x2", "删除所有ID");
+  EXPECT_TRUE(takeCalls().empty());
+  EXPECT_NE(fileBytes(datafiles::kRegistryFile), "<missing>");
+}
+
+}  // namespace
+}  // namespace corvalin::monitor

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "datafiles/data_files.h"
+#include "monitor/repeat/repeat_arguments.h"
+#include "monitor/repeat/repeat_sender_pool.h"
+#include "monitor/repeat_fixture.h"
+#include "monitor/thread_count.h"
+#include "shell/lifecycle.h"
+
+namespace corvalin::monitor {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::groupSend;
+using testing::HostCall;
+using testing::privateSend;
+using Calls = std::vector<HostCall>;
+
+constexpr char kUser[] = "USER000111222333";
+constexpr char kGroup[] = "GROUP0001112223";
+
+Calls times(int n, const HostCall& call) { return Calls(static_cast<size_t>(n), call); }
+
+TEST_F(RepeatTest, RepeatSendsTheContentCountTimesInItsChat) {
+  const struct {
+    const char* text;
+    const char* content;
+    int sends;
+  } cases[] = {
+      {"复读你好", "你好", 1}, {"复读 你好 3", " 你好", 3},
+      {"复读 你好", "", 0},  // the single word is the count: 0
+      {"复读你好 0", "", 0},   {"复读你好 -2", "", 0},
+      {"复读a:::b 2", "b", 2},  // what precedes the content's last ":::" is lost
+  };
+  for (const auto& c : cases) {
+    privateMessage(kUser, "m1", c.text);
+    EXPECT_EQ(settledCalls(), times(c.sends, privateSend(kUser, c.content, "m1"))) << c.text;
+    groupMessage(kGroup, kUser, "m2", c.text);
+    EXPECT_EQ(settledCalls(), times(c.sends, groupSend(kGroup, c.content, "m2"))) << c.text;
+  }
+}
+
+TEST_F(RepeatTest, TriggerModeMasterOnlyBarsOthersSilently) {
+  bindMaster();
+  privateMessage(kMaster, "m0", "监控");  // an open session: a barred command is not forwarded either
+  writeFile(datafiles::kMasterFile, "[设置]\r\n触发模式=主人触发\r\n");
+  takeCalls();
+  privateMessage(kUser, "m1", "复读你好 2");
+  groupMessage(kGroup, kUser, "m2", "无艾特复读你好 2");
+  EXPECT_EQ(settledCalls(), Calls{});
+  privateMessage(kMaster, "m3", "复读你好 2");
+  EXPECT_EQ(settledCalls(), times(2, privateSend(kMaster, "你好", "m3")));
+  // Activation stays open to anyone.
+  groupMessage(kGroup, kUser, "m4", "无艾特复读");
+  EXPECT_EQ(settledCalls(), Calls{groupSend(kGroup, "请点击任意回调", "m4")});
+}
+
+TEST_F(RepeatTest, WithoutACallbackIdTheAnswerAsksForTheActivation) {
+  privateMessage(kUser, "m1", "无艾特复读你好 2");
+  groupMessage(kGroup, kUser, "m2", "无艾特复读你好 2");
+  EXPECT_EQ(settledCalls(), (Calls{privateSend(kUser, "请先激活回调\r\n指令：无艾特复读", "m1"),
+                                   groupSend(kGroup, "\r\n请先激活回调\r\n指令：无艾特复读", "m2")}));
+}
+
+TEST_F(RepeatTest, ActivationRegistrationAndRepeatWithoutMention) {
+  bindMaster();
+  privateMessage(kUser, "m1", "无艾特复读");
+  EXPECT_EQ(takeCalls(), Calls{privateSend(kUser, "请点击任意回调", "m1")});
+  EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "[无艾特复读]\r\n状态=真\r\n");
+
+  EXPECT_EQ(press(kGroup, "艾特", "ev-1", "cb-1"), 1);
+  EXPECT_EQ(takeCalls(), (Calls{{testing::kAnswerInteraction, "ev-1", "", "", "", 0}}));
+  EXPECT_EQ(fileBytes(datafiles::kRepeatFile),
+            "[无艾特复读]\r\n状态=假\r\n回调ID=cb-1\r\n群ID=" + std::string(kGroup) + "\r\n");
+
+  // From either chat the repetitions go to the registered group, answering the callback id.
+  privateMessage(kUser, "m2", "无艾特复读你好 2");
+  EXPECT_EQ(settledCalls(), times(2, groupSend(kGroup, "你好", "cb-1")));
+  groupMessage("OTHERGROUP", kUser, "m3", "无艾特复读 ");  // one space: a single space, once
+  EXPECT_EQ(settledCalls(), Calls{groupSend(kGroup, " ", "cb-1")});
+
+  // A second press finds 状态 "假": nothing, not even an acknowledgement.
+  EXPECT_EQ(press("G2", "艾特", "ev-2", "cb-2"), 0);
+  EXPECT_EQ(takeCalls(), Calls{});
+  // A new activation keeps the old id until the next registration.
+  groupMessage(kGroup, kUser, "m4", "无艾特复读");
+  EXPECT_EQ(fileBytes(datafiles::kRepeatFile),
+            "[无艾特复读]\r\n状态=真\r\n回调ID=cb-1\r\n群ID=" + std::string(kGroup) + "\r\n");
+  EXPECT_EQ(press("G2", "艾特", "ev-3", "cb-3"), 1);
+  EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "[无艾特复读]\r\n状态=假\r\n回调ID=cb-3\r\n群ID=G2\r\n");
+}
+
+TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
+  state.timings.resendWait = 100ms;
+  // The host refuses the first k sends of each content.
+  std::mutex mutex;
+  std::map<std::string, int> refusals{{"a", 3}, {"b", 1}, {"c", 0}};
+  std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> sent;
+  host.setResponder([&](const HostCall& call) -> std::string {
+    std::lock_guard lock(mutex);
+    sent[call.text].push_back(std::chrono::steady_clock::now());
+    if (refusals[call.text]-- > 0) return kRateLimitResponse;
+    return "{\"code\":0,\"message\":\"ok\",\"id\":\"x\"}";
+  });
+  privateMessage(kUser, "m1", "复读a");
+  privateMessage(kUser, "m2", "复读b");
+  privateMessage(kUser, "m3", "复读c");
+  settledCalls(300ms);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent["a"].size(), 4u);
+  EXPECT_EQ(sent["b"].size(), 2u);
+  EXPECT_EQ(sent["c"].size(), 1u);
+  for (const auto& [content, at] : sent) {
+    for (size_t i = 1; i < at.size(); ++i) {
+      EXPECT_GE(at[i] - at[i - 1], 95ms) << content;
+      EXPECT_LT(at[i] - at[i - 1], 1s) << content;  // loose: sanitizer builds read slowly
+    }
+  }
+  // A response that is not JSON ends the repetition after one send.
+  host.setResponder([](const HostCall&) { return std::string("接口调用超过频率限制"); });
+  privateMessage(kUser, "m4", "复读d");
+  EXPECT_EQ(settledCalls(300ms), Calls{privateSend(kUser, "d", "m4")});
+}
+
+TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
+  const size_t baseline = testing::baselineThreadCount();
+  host.setResponder([](const HostCall&) {
+    std::this_thread::sleep_for(2ms);  // so that senders overlap
+    return std::string();
+  });
+  groupMessage(kGroup, kUser, "m1", "复读刷屏 2000000000");
+  // Sampled until every repetition is sent and the senders have left.
+  size_t peak = 0;
+  const bool finished = waitUntil(
+      [&] {
+        const size_t threads = testing::processThreadCount() - baseline;
+        peak = std::max(peak, threads);
+        return host.calls().size() >= static_cast<size_t>(kMaxRepeatCount) && threads == 0;
+      },
+      20s);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(settledCalls(), times(kMaxRepeatCount, groupSend(kGroup, "刷屏", "m1")));
+  EXPECT_LE(peak, kMaxRepeatSenders);
+  EXPECT_GE(peak, 2u);
+  std::printf("figure repeat_peak_sender_threads %zu\n", peak);
+}
+
+TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
+  const size_t baseline = testing::baselineThreadCount();
+  bindMaster();
+  host.setResponder([](const HostCall&) { return std::string(kRateLimitResponse); });
+  privateMessage(kMaster, "m0", "监控");
+  privateMessage(kUser, "m1", "无艾特复读");
+  press(kGroup, "艾特", "ev-1", "cb-1");
+  privateMessage(kUser, "m2", "复读刷屏 50");
+  ASSERT_TRUE(waitForCalls(20, 2s));
+  // Senders start as jobs arrive; on a slow machine the last may come after the 20th call.
+  const size_t expected = baseline + kMaxRepeatSenders + 2;  // senders, session, cleanup
+  EXPECT_TRUE(waitUntil([&] { return testing::processThreadCount() == expected; }, 2s))
+      << testing::processThreadCount() << " threads, expected " << expected;
+
+  const auto start = std::chrono::steady_clock::now();
+  shell::uninitPlugin(state);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(testing::processThreadCount(), baseline);
+  const size_t callsAtUninit = host.calls().size();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(host.calls().size(), callsAtUninit);
+  EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "<missing>");
+  EXPECT_EQ(fileBytes(datafiles::kSessionFile), "<missing>");
+}
+
+}  // namespace
+}  // namespace corvalin::monitor
