@@ -7,8 +7,7 @@
 
 #include "gateway/host_abi.h"
 #include "os/codec.h"
-#include "os/file_system.h"
-#include "os/module_folder.h"
+#include "os/platform.h"
 
 namespace corvalin::bench {
 
@@ -30,7 +29,7 @@ Word CORVALIN_HOST_CALL hostSend(Word, Word content, Word, Word) {
 
 std::string dataDirectory() {
   const std::string sep = os::kPathSeparator;
-  return os::executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
+  return os::systemFileSystem().executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
 }
 
 void removeDataDirectory() {
@@ -46,13 +45,14 @@ void removeDataDirectory() {
 
 std::unique_ptr<ForwardScenario> ForwardScenario::start(std::string* error) {
   removeDataDirectory();
-  if (!os::makeDirectories(dataDirectory()) ||
-      !os::writeFileBytes(dataDirectory() + "主人.ini", std::string("[主人]\r\n主人=") + kMasterId + "\r\n")) {
+  if (!os::systemFileSystem().makeFolders(dataDirectory()) ||
+      !os::systemFileSystem().write(dataDirectory() + "主人.ini",
+                                    std::string("[主人]\r\n主人=") + kMasterId + "\r\n")) {
     *error = "cannot write the plugin's data folder";
     return nullptr;
   }
   auto plugin = loader::PluginLibrary::load(
-      os::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
+      os::systemFileSystem().executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
   if (!plugin) return nullptr;
   const std::string send = std::to_string(reinterpret_cast<Word>(&hostSend));
   const std::string table = "{\"发送单聊消息\":" + send + ",\"发送群消息\":" + send + "}";
@@ -64,7 +64,7 @@ std::unique_ptr<ForwardScenario> ForwardScenario::start(std::string* error) {
   }
   plugin->exports().Enable();
   plugin->exports().onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr);
-  if (!os::fileExists(dataDirectory() + "config.ini")) {
+  if (!os::systemFileSystem().exists(dataDirectory() + "config.ini")) {
     *error = "the session did not open";
     return nullptr;
   }
@@ -81,7 +81,7 @@ void ForwardScenario::resetRegistry(int size) {
   std::string bytes = "[msgid]\r\n";
   for (int key = 1; key <= size; ++key)
     bytes += std::to_string(key) + "=" + kGroup + ":msg" + std::to_string(key) + ":2\r\n";
-  os::writeFileBytes(dataDirectory() + "回复ID.ini", bytes);
+  if (!os::systemFileSystem().write(dataDirectory() + "回复ID.ini", bytes)) std::abort();
 }
 
 void ForwardScenario::forwardOnce() {

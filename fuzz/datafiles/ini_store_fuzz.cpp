@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datafiles/data_files.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_file.h"
 
@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string original = input.ConsumeRemainingBytesAsString();
   const std::string path = corvalin::fuzzing::scratchFile("store.ini", original);
 
-  corvalin::datafiles::PortableIniStore store;
-  const corvalin::datafiles::DataFolder folder(corvalin::fuzzing::scratchFolder(), store);
+  corvalin::datafiles::PortableIniStore store(corvalin::os::systemFileSystem());
+  const corvalin::datafiles::DataFolder folder(corvalin::fuzzing::scratchFolder(), store,
+                                               corvalin::os::systemFileSystem());
   std::string before[std::size(kProbes)];
   for (size_t i = 0; i < std::size(kProbes); ++i) {
     before[i] = store.read(path, kProbes[i].section, kProbes[i].key, "-");
@@ -74,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(store.read(path, target.section, target.key).size() < kReadBufferBytes);
 
-  folder.write("store.ini", target.section, target.key, value);
+  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
   // Known and left alone: a code page 936 file whose first line, once the rewrite has dropped
   // the blank lines and white space before it, starts with the bytes of the UTF-8 mark is
   // read as UTF-8 afterwards, and its sections may read differently.
-  const bool becameUtf8 = !startsWithMark(original) && startsWithMark(*corvalin::os::readFileBytes(path));
+  const bool becameUtf8 = !startsWithMark(original) && startsWithMark(*corvalin::os::systemFileSystem().read(path));
   // Known and left alone: the rewrite drops a header with an empty name, as the profile
   // functions do, so the keys under it join the section before it.
   if (!becameUtf8 && !hasEmptySectionHeader(original)) {
@@ -89,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Writing the same value again settles: the file stops changing (the second write may
   // still change it once, after the switch to UTF-8 above).
-  folder.write("store.ini", target.section, target.key, value);
-  const auto settled = corvalin::os::readFileBytes(path);
-  folder.write("store.ini", target.section, target.key, value);
-  FUZZ_CHECK(corvalin::os::readFileBytes(path) == settled);
+  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
+  const auto settled = corvalin::os::systemFileSystem().read(path);
+  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
+  FUZZ_CHECK(corvalin::os::systemFileSystem().read(path) == settled);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "monitor/thread_count.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "shell/plugin_abi.h"
 #include "support/fake_host.h"
 #include "support/fuzz_check.h"

@@ -10,7 +10,7 @@
 
 #include "datafiles/data_files.h"
 #include "monitor/registry/section_key_list.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_file.h"
 
@@ -35,17 +35,18 @@ void listArbitraryBytes(FuzzedDataProvider& input) {
 
 void listWrittenEntries(FuzzedDataProvider& input) {
   const std::string path = corvalin::fuzzing::scratchFolder() + "written.ini";
-  corvalin::os::deleteFile(path);
-  corvalin::datafiles::PortableIniStore store;
-  const corvalin::datafiles::DataFolder folder(corvalin::fuzzing::scratchFolder(), store);
+  corvalin::os::systemFileSystem().remove(path);
+  corvalin::datafiles::PortableIniStore store(corvalin::os::systemFileSystem());
+  const corvalin::datafiles::DataFolder folder(corvalin::fuzzing::scratchFolder(), store,
+                                               corvalin::os::systemFileSystem());
   std::vector<std::string> expected;
   while (input.remaining_bytes() > 0 && expected.size() < 64) {
     std::string value = input.ConsumeRandomLengthString(256);
     std::erase_if(value, [](char c) { return c == '=' || c == '[' || c == '\0'; });
     expected.push_back(std::to_string(expected.size() + 1));
-    folder.write("written.ini", "msgid", expected.back(), value);
+    FUZZ_CHECK(folder.write("written.ini", "msgid", expected.back(), value));
   }
-  FUZZ_CHECK(SectionKeyList(path, "msgid") == expected);
+  FUZZ_CHECK(SectionKeyList(corvalin::os::systemFileSystem(), path, "msgid") == expected);
 }
 
 }  // namespace

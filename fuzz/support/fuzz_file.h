@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/file_system.h"
+#include "os/platform.h"
 
 namespace corvalin::fuzzing {
 
@@ -18,7 +18,7 @@ inline const std::string& scratchFolder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvalin-fuzz-" + std::to_string(::getpid()) + "/";
-    os::makeDirectories(path);
+    if (!os::systemFileSystem().makeFolders(path)) std::abort();
     return path;
   }();
   return folder;
@@ -26,7 +26,7 @@ inline const std::string& scratchFolder() {
 
 inline std::string scratchFile(std::string_view name, std::string_view bytes) {
   std::string path = scratchFolder() + std::string(name);
-  if (!os::writeFileBytes(path, bytes)) std::abort();
+  if (!os::systemFileSystem().write(path, bytes)) std::abort();
   return path;
 }
 

@@ -2,10 +2,12 @@
 // the data directory through which every layer above reads and writes them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "datafiles/ini_store.h"
+#include "os/platform.h"
 
 namespace corvalin::datafiles {
 
@@ -34,31 +36,42 @@ inline constexpr IniKey kCallbackGroupKey{kRepeatFile, "无艾特复读", "群ID
 // 回复ID.ini: the reply registry, keys 1, 2, 3, … in this section.
 inline constexpr char kRegistrySection[] = "msgid";
 
+// The data directory through which every layer above reads and writes the data files. Every
+// change reports whether it happened; a caller that goes on regardless says so.
 class DataFolder {
  public:
   // `directory` ends with the path separator.
-  DataFolder(std::string directory, IniStore& store) : directory_(std::move(directory)), store_(&store) {}
+  DataFolder(std::string directory, IniStore& store, os::FileSystem& files)
+      : directory_(std::move(directory)), store_(&store), files_(&files) {}
 
   const std::string& directory() const { return directory_; }
   std::string pathOf(std::string_view file) const { return directory_ + std::string(file); }
 
   std::string read(const IniKey& key, std::string_view fallback = {}) const;
-  // Writes store each CR and LF of the value as a space: one value, one line.
-  void write(const IniKey& key, std::string_view value) const;
   std::string read(std::string_view file, std::string_view section, std::string_view key) const;
-  void write(std::string_view file, std::string_view section, std::string_view key, std::string_view value) const;
+  // Writes store each CR and LF of the value as a space: one value, one line.
+  [[nodiscard]] bool write(const IniKey& key, std::string_view value) const;
+  [[nodiscard]] bool write(std::string_view file, std::string_view section, std::string_view key,
+                           std::string_view value) const;
 
   bool exists(std::string_view file) const;
-  // Deleting a missing file is no error.
-  void remove(std::string_view file) const;
+  // True when the file is gone afterwards: deleting a missing file is no error.
+  [[nodiscard]] bool remove(std::string_view file) const;
   // Makes the file hidden (attribute word 2, nothing else).
-  void hide(std::string_view file) const;
-  // Creates every missing folder of the directory; a failure is not reported.
-  void create() const;
+  [[nodiscard]] bool hide(std::string_view file) const;
+  // Creates every missing folder of the directory.
+  [[nodiscard]] bool create() const;
+
+  // The file as raw bytes, and its stamp, for readers of the file's own layout; appends lines
+  // in the store's order (the registry, which writes the lines the store would).
+  std::optional<std::string> bytes(std::string_view file) const;
+  std::optional<os::FileStamp> stamp(std::string_view file) const;
+  [[nodiscard]] bool appendLines(std::string_view file, std::string_view lines) const;
 
  private:
   std::string directory_;
   IniStore* store_;
+  os::FileSystem* files_;
 };
 
 }  // namespace corvalin::datafiles

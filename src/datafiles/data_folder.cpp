@@ -1,5 +1,4 @@
 #include "datafiles/data_files.h"
-#include "os/file_system.h"
 
 namespace corvalin::datafiles {
 
@@ -21,25 +20,36 @@ std::string DataFolder::read(const IniKey& key, std::string_view fallback) const
   return store_->read(pathOf(key.file), key.section, key.key, fallback);
 }
 
-void DataFolder::write(const IniKey& key, std::string_view value) const {
-  store_->write(pathOf(key.file), key.section, key.key, singleLine(value));
-}
-
 std::string DataFolder::read(std::string_view file, std::string_view section, std::string_view key) const {
   return store_->read(pathOf(file), section, key);
 }
 
-void DataFolder::write(std::string_view file, std::string_view section, std::string_view key,
-                       std::string_view value) const {
-  store_->write(pathOf(file), section, key, singleLine(value));
+bool DataFolder::write(const IniKey& key, std::string_view value) const {
+  return store_->write(pathOf(key.file), key.section, key.key, singleLine(value));
 }
 
-bool DataFolder::exists(std::string_view file) const { return os::fileExists(pathOf(file)); }
+bool DataFolder::write(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view value) const {
+  return store_->write(pathOf(file), section, key, singleLine(value));
+}
 
-void DataFolder::remove(std::string_view file) const { os::deleteFile(pathOf(file)); }
+bool DataFolder::exists(std::string_view file) const { return files_->exists(pathOf(file)); }
 
-void DataFolder::hide(std::string_view file) const { os::setFileAttributes(pathOf(file), os::kAttributeHidden); }
+bool DataFolder::remove(std::string_view file) const {
+  const std::string path = pathOf(file);
+  return files_->remove(path) || !files_->exists(path);
+}
 
-void DataFolder::create() const { os::makeDirectories(directory_); }
+bool DataFolder::hide(std::string_view file) const { return files_->hide(pathOf(file)); }
+
+bool DataFolder::create() const { return files_->makeFolders(directory_); }
+
+std::optional<std::string> DataFolder::bytes(std::string_view file) const { return files_->read(pathOf(file)); }
+
+std::optional<os::FileStamp> DataFolder::stamp(std::string_view file) const { return files_->stamp(pathOf(file)); }
+
+bool DataFolder::appendLines(std::string_view file, std::string_view lines) const {
+  return store_->appendLines(pathOf(file), lines);
+}
 
 }  // namespace corvalin::datafiles

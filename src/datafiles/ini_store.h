@@ -2,11 +2,15 @@
 // plugin's files, sections and keys (data_files.h). Uses only the OS seam.
 //
 // This header: one read or one write of one key, each a complete open-access-close of the
-// file, so concurrent users see whole values of single keys.
+// file. Like the profile functions, a store serialises its accesses within the process, so
+// concurrent users see whole values and no write is lost to another one.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "os/mutex.h"
+#include "os/platform.h"
 
 namespace corvalin::datafiles {
 
@@ -24,21 +28,35 @@ class IniStore {
                            std::string_view fallback = {}) = 0;
 
   // Replaces the entry's value, or appends the entry to its section, or appends the section,
-  // creating the file (not its folder). False when the file could not be written.
-  virtual bool write(const std::string& path, std::string_view section, std::string_view key,
-                     std::string_view value) = 0;
+  // creating the file (not its folder). False when the file could not be written; the file
+  // is then as it was.
+  [[nodiscard]] virtual bool write(const std::string& path, std::string_view section, std::string_view key,
+                                   std::string_view value) = 0;
+
+  // Adds lines that the caller formatted as the store would at the end of the file, in the
+  // same serialised order as the store's own accesses.
+  [[nodiscard]] virtual bool appendLines(const std::string& path, std::string_view lines) = 0;
 };
 
 // Our own implementation of the profile functions' rules, the same on every platform.
 class PortableIniStore final : public IniStore {
  public:
+  explicit PortableIniStore(os::FileSystem& files) : files_(files) {}
+
   std::string read(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view fallback = {}) override;
-  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
+                   std::string_view fallback = {}) override EXCLUDES(mutex_);
+  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override
+      EXCLUDES(mutex_);
+  bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
+
+ private:
+  os::FileSystem& files_;
+  os::Mutex mutex_;
 };
 
-// The store of the build's platform: the profile functions on Windows, the portable store
+// The store of the build's platform, one per process as the profile functions are: the
+// profile functions themselves on Windows, the portable store over the system's files
 // elsewhere.
-IniStore& platformIniStore();
+IniStore& systemIniStore();
 
 }  // namespace corvalin::datafiles

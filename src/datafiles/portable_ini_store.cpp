@@ -2,7 +2,6 @@
 #include "datafiles/ini_encoding.h"
 #include "datafiles/ini_store.h"
 #include "os/codec.h"
-#include "os/file_system.h"
 
 namespace corvalin::datafiles {
 
@@ -57,17 +56,18 @@ std::string folderOf(const std::string& path) {
 
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
                                    std::string_view fallback) {
+  os::MutexLock lock(mutex_);
   const std::string_view file = skipLeadingControls(path);
   section = skipLeadingControls(section);
   key = skipLeadingControls(key);
   if (file.empty() || section.empty() || key.empty()) return {};
   const std::u16string defaultText = os::toWide(trimDefault(fallback));
 
-  const auto bytes = os::readFileBytes(path);
+  const auto bytes = files_.read(path);
   if (!bytes) {
     // A file that is merely missing reads like an empty one; one that cannot be opened
     // (no folder, a folder by that name) gives the default untouched.
-    const bool missing = !os::fileExists(path) && os::fileExists(folderOf(path));
+    const bool missing = !files_.exists(path) && files_.exists(folderOf(path));
     return cutToReadBuffer(os::fromWide(copyEntry(defaultText, missing)));
   }
   const IniDocument doc = IniDocument::parse(decodeIniBytes(*bytes).text);
@@ -77,11 +77,20 @@ std::string PortableIniStore::read(const std::string& path, std::string_view sec
 
 bool PortableIniStore::write(const std::string& path, std::string_view section, std::string_view key,
                              std::string_view value) {
-  const auto bytes = os::readFileBytes(path);
+  os::MutexLock lock(mutex_);
+  const auto bytes = files_.read(path);
+  // A file that is there but cannot be read is left alone: writing the one key into an empty
+  // document would wipe everything else it holds.
+  if (!bytes && files_.exists(path)) return false;
   IniText decoded = bytes ? decodeIniBytes(*bytes) : IniText{};
   IniDocument doc = IniDocument::parse(decoded.text);
   if (!doc.set(os::toWide(section), os::toWide(key), os::toWide(value)) && bytes) return true;
-  return os::writeFileBytes(path, encodeIniText(doc.serialize(), decoded.encoding));
+  return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
+}
+
+bool PortableIniStore::appendLines(const std::string& path, std::string_view lines) {
+  os::MutexLock lock(mutex_);
+  return files_.append(path, lines);
 }
 
 }  // namespace corvalin::datafiles

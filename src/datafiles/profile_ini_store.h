@@ -7,9 +7,16 @@ namespace corvalin::datafiles {
 
 class ProfileIniStore final : public IniStore {
  public:
+  explicit ProfileIniStore(os::FileSystem& files) : files_(files) {}
+
   std::string read(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view fallback = {}) override;
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
+  // The profile functions have no append; the system's lock around them does not cover it.
+  bool appendLines(const std::string& path, std::string_view lines) override;
+
+ private:
+  os::FileSystem& files_;
 };
 
 }  // namespace corvalin::datafiles

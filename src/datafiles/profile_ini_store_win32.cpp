@@ -24,9 +24,18 @@ bool ProfileIniStore::write(const std::string& path, std::string_view section, s
   return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), path.c_str()) != 0;
 }
 
-IniStore& platformIniStore() {
-  static ProfileIniStore store;
-  return store;
+bool ProfileIniStore::appendLines(const std::string& path, std::string_view lines) {
+  return files_.append(path, lines);
 }
+
+namespace {
+
+// At namespace scope: built when the module loads, before any export can run, so no first
+// call has to take a lock.
+ProfileIniStore store(os::systemFileSystem());
+
+}  // namespace
+
+IniStore& systemIniStore() { return store; }
 
 }  // namespace corvalin::datafiles

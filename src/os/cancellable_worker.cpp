@@ -1,56 +1,66 @@
 #include "os/cancellable_worker.h"
 
-#include <atomic>
-#include <system_error>
-
 namespace corvalin::os {
 
-bool StopToken::waitFor(std::chrono::milliseconds duration) {
-  std::unique_lock lock(mutex_);
-  return !wake_.wait_for(lock, duration, [this] { return stop_; });
-}
-
 bool StopToken::stopRequested() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return stop_;
 }
 
 void StopToken::requestStop() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
+  MutexLock lock(mutex_);
+  stop_ = true;
+  changed_.notifyAll();
 }
 
-std::unique_ptr<CancellableWorker> CancellableWorker::start(Routine routine) {
-  std::unique_ptr<CancellableWorker> worker(new CancellableWorker());
-  try {
-    worker->thread_ = std::thread([token = worker->token_, finished = worker->finished_, r = std::move(routine)] {
-      r(*token);
-      finished->store(true);
-    });
-  } catch (const std::system_error&) {
-    return nullptr;
+bool StopToken::await(const std::function<bool()>& done, std::optional<CondVar::TimePoint> deadline) {
+  MutexLock lock(mutex_);
+  while (!stop_ && !done()) {
+    if (!deadline) {
+      changed_.wait(mutex_);
+    } else if (!changed_.waitUntil(mutex_, *deadline)) {
+      break;
+    }
   }
+  return !stop_;
+}
+
+void StopToken::wake() {
+  MutexLock lock(mutex_);
+  changed_.notifyAll();
+}
+
+std::unique_ptr<CancellableWorker> CancellableWorker::start(Clock& clock, Routine routine) {
+  std::unique_ptr<CancellableWorker> worker(new CancellableWorker());
+  worker->token_ = std::make_shared<StopToken>(clock);
+  worker->thread_ = Thread::start([token = worker->token_, finished = worker->finished_, r = std::move(routine)] {
+    // Finished also when the routine throws (the thread swallows what it throws).
+    struct MarkFinished {
+      std::atomic<bool>& finished;
+      ~MarkFinished() { finished.store(true); }
+    } mark{*finished};
+    r(*token);
+  });
+  if (!worker->thread_) return nullptr;
   return worker;
 }
 
-void CancellableWorker::stop() {
-  token_->requestStop();
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id()) {
-    thread_.detach();
+void CancellableWorker::requestStop() { token_->requestStop(); }
+
+void CancellableWorker::join() {
+  if (!thread_->joinable()) return;
+  if (thread_->isCurrent()) {
+    thread_->detach();
     return;
   }
-  thread_.join();
+  thread_->join();
 }
 
 bool CancellableWorker::running() const { return !finished_->load(); }
 
 CancellableWorker::~CancellableWorker() {
   token_->requestStop();
-  if (thread_.joinable()) thread_.detach();
+  thread_->detach();
 }
 
 }  // namespace corvalin::os

@@ -1,9 +1,6 @@
-// The OS seam: the thin layer between Corvalin and the operating system. Every other layer
-// may use it; it uses nothing of the plugin. One header per facility, one implementation
-// file per platform, chosen by CMake.
-//
-// This header: conversions between the plugin's texts (code page 936 bytes), the JSON
-// engine's and the script components' UTF-16, and UTF-8 for Linux file names and terminals.
+// The OS seam (see platform.h). This header: conversions between the plugin's texts (code
+// page 936 bytes), the JSON engine's and the script components' UTF-16, and UTF-8 for Linux
+// file names and terminals.
 #pragma once
 
 #include <string>
@@ -11,7 +8,8 @@
 
 namespace corvalin::os {
 
-// Code page 936 -> UTF-16. A conversion the code page rejects gives the empty text.
+// Code page 936 -> UTF-16. A byte that the code page cannot decode (a lone lead byte, a pair
+// it does not define) becomes "?"; the rest of the text survives.
 std::u16string toWide(std::string_view cp936);
 
 // UTF-16 -> code page 936; characters the code page lacks become its default character "?".

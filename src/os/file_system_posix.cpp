@@ -2,89 +2,135 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <vector>
 
 #include "os/codec.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 
 namespace corvalin::os {
 
 const char kPathSeparator[] = "/";
 
 namespace {
+
+// The plugin's files are its own: nobody but their owner reads them (主人.ini holds the
+// pending verification code). A replaced file keeps the mode it had.
+constexpr mode_t kNewFileMode = 0600;
+
 std::string native(const std::string& path) { return utf8FromCp936(path); }
-}  // namespace
 
-bool fileExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(native(path).c_str(), &st) == 0;
-}
-
-bool deleteFile(const std::string& path) { return ::unlink(native(path).c_str()) == 0; }
-
-bool setFileAttributes(const std::string& path, uint32_t) { return fileExists(path); }
-
-bool makeDirectories(const std::string& path) {
-  const std::string p = native(path);
-  for (size_t pos = 1; pos <= p.size(); ++pos) {
-    if (pos != p.size() && p[pos] != '/') continue;
-    const std::string prefix = p.substr(0, pos);
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::optional<std::string> readFileBytes(const std::string& path) {
-  const int fd = ::open(native(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-namespace {
 bool writeAll(int fd, std::string_view bytes) {
-  if (fd < 0) return false;
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return ::close(fd) == 0;
+  return true;
 }
+
+bool writeAllAndClose(int fd, std::string_view bytes) {
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes);
+  return ::close(fd) == 0 && written;
+}
+
+// A name beside the file that no other writer of this process or another one uses.
+constinit std::atomic<unsigned> temporaryCounter{0};
+
+std::string temporaryNameFor(const std::string& nativePath) {
+  return nativePath + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(temporaryCounter.fetch_add(1));
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  bool exists(const std::string& path) override {
+    struct stat st;
+    return !path.empty() && ::stat(native(path).c_str(), &st) == 0;
+  }
+
+  std::optional<std::string> read(const std::string& path) override {
+    const int fd = ::open(native(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+  }
+
+  bool write(const std::string& path, std::string_view bytes) override {
+    const std::string target = native(path);
+    struct stat old;
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : kNewFileMode;
+    const std::string temporary = temporaryNameFor(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    // The mode given to open is cut by the process's umask; the file's own mode is not.
+    const bool ready = ::fchmod(fd, mode) == 0 && writeAllAndClose(fd, bytes);
+    if (!ready || ::rename(temporary.c_str(), target.c_str()) != 0) {
+      ::unlink(temporary.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool append(const std::string& path, std::string_view bytes) override {
+    return writeAllAndClose(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode),
+                            bytes);
+  }
+
+  std::optional<FileStamp> stamp(const std::string& path) override {
+    struct stat st;
+    if (path.empty() || ::stat(native(path).c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<uint64_t>(st.st_size),
+                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     static_cast<uint64_t>(st.st_ino)};
+  }
+
+  bool remove(const std::string& path) override { return ::unlink(native(path).c_str()) == 0; }
+
+  bool makeFolders(const std::string& path) override {
+    const std::string p = native(path);
+    for (size_t pos = 1; pos <= p.size(); ++pos) {
+      if (pos != p.size() && p[pos] != '/') continue;
+      const std::string prefix = p.substr(0, pos);
+      if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  bool hide(const std::string& path) override { return exists(path); }
+
+  std::string executableFolder() override {
+    std::vector<char> buf(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return {};
+    std::string path(buf.data(), static_cast<size_t>(n));
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return cp936FromUtf8(path.substr(0, slash));
+  }
+};
+
+// At namespace scope: built before any export can run, so no first call has to take a lock.
+constinit PosixFileSystem files;
+
 }  // namespace
 
-bool writeFileBytes(const std::string& path, std::string_view bytes) {
-  return writeAll(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes);
-}
-
-bool appendFileBytes(const std::string& path, std::string_view bytes) {
-  return writeAll(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), bytes);
-}
-
-std::optional<FileStamp> fileStamp(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::stat(native(path).c_str(), &st) != 0) return std::nullopt;
-  return FileStamp{static_cast<uint64_t>(st.st_size),
-                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                   static_cast<uint64_t>(st.st_ino)};
-}
+FileSystem& systemFileSystem() { return files; }
 
 }  // namespace corvalin::os

@@ -2,20 +2,31 @@
 
 #include <cerrno>
 
-#include "os/secure_random.h"
+#include "os/platform.h"
 
 namespace corvalin::os {
 
-bool secureRandomBytes(void* buffer, size_t size) {
-  auto* p = static_cast<unsigned char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::getrandom(p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
+namespace {
+
+class GetrandomSource final : public SecureRandom {
+ public:
+  bool fill(void* buffer, size_t size) override {
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+      const ssize_t n = ::getrandom(p, size, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      size -= static_cast<size_t>(n);
+    }
+    return true;
   }
-  return true;
-}
+};
+
+constinit GetrandomSource source;
+
+}  // namespace
+
+SecureRandom& systemRandom() { return source; }
 
 }  // namespace corvalin::os

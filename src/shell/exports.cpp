@@ -4,7 +4,7 @@
 #include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
 #include "monitor/state/plugin_state.h"
-#include "os/module_folder.h"
+#include "os/platform.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
 #include "shell/settings_window.h"
@@ -34,7 +34,7 @@ corvalin::monitor::PluginState& state() {
 
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
   return corvalin::shell::initPlugin(state(), nameBuffer, descriptionBuffer, HostTextCopy(table),
-                                     corvalin::os::executableFolder());
+                                     state().platform.files().executableFolder());
 }
 
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "datafiles/data_files.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "shell/plugin_identity.h"
 
 namespace corvalin::shell {
@@ -32,21 +33,22 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
 
 void enablePlugin(monitor::PluginState& state) {
   const datafiles::DataFolder folder = state.dataFolder();
-  folder.create();
+  // A folder that cannot be made is not reported: every later access then fails quietly.
+  std::ignore = folder.create();
   state.masterId.set(folder.read(datafiles::kMasterIdKey));
 }
 
 void uninitPlugin(monitor::PluginState& state) {
   state.repeatSenders.stop();
-  state.cleanupWorker.stop();
-  state.sessionWorker.stop();
+  state.cleanupWorker.join();
+  state.sessionWorker.join();
   const datafiles::DataFolder folder = state.dataFolder();
-  folder.remove(datafiles::kRepeatFile);
-  folder.remove(datafiles::kSessionFile);
+  std::ignore = folder.remove(datafiles::kRepeatFile);
+  std::ignore = folder.remove(datafiles::kSessionFile);
 }
 
 const char* pluginVersion(monitor::PluginState& state) {
-  std::lock_guard lock(state.versionTextMutex);
+  os::MutexLock lock(state.versionTextMutex);
   state.versionText = kVersionText;
   return state.versionText.c_str();
 }

@@ -5,7 +5,7 @@
 
 #include "datafiles/data_files.h"
 #include "ini_store_cases.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::datafiles {
@@ -14,14 +14,14 @@ namespace {
 class UnusableDataFolder : public ::testing::TestWithParam<StoreUnderTest> {
  protected:
   void expectDefaultsAndSilentFailures(const DataFolder& folder) {
-    folder.write(kMasterIdKey, "123");
-    folder.write(kSessionTargetKey, "10001");
+    EXPECT_FALSE(folder.write(kMasterIdKey, "123"));
+    EXPECT_FALSE(folder.write(kSessionTargetKey, "10001"));
     EXPECT_EQ(folder.read(kMasterIdKey), "");
     EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
     EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
     EXPECT_FALSE(folder.exists(kSessionFile));
-    folder.hide(kMasterFile);
-    folder.remove(kSessionFile);
+    EXPECT_FALSE(folder.hide(kMasterFile));
+    EXPECT_TRUE(folder.remove(kSessionFile));  // a missing file is no error
     EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
   }
 
@@ -29,22 +29,23 @@ class UnusableDataFolder : public ::testing::TestWithParam<StoreUnderTest> {
 };
 
 TEST_P(UnusableDataFolder, Missing) {
-  const DataFolder folder(temp_.path() + "缺" + os::kPathSeparator, *GetParam().store);
+  const DataFolder folder(temp_.path() + "缺" + os::kPathSeparator, *GetParam().store, os::systemFileSystem());
   expectDefaultsAndSilentFailures(folder);
   EXPECT_FALSE(testing::folderExists(folder.directory()));
 }
 
 TEST_P(UnusableDataFolder, RunsThroughAFile) {
-  ASSERT_TRUE(os::writeFileBytes(temp_.file("file"), "x"));
-  expectDefaultsAndSilentFailures(DataFolder(temp_.file("file") + os::kPathSeparator, *GetParam().store));
-  EXPECT_EQ(os::readFileBytes(temp_.file("file")), "x");
+  ASSERT_TRUE(os::systemFileSystem().write(temp_.file("file"), "x"));
+  expectDefaultsAndSilentFailures(
+      DataFolder(temp_.file("file") + os::kPathSeparator, *GetParam().store, os::systemFileSystem()));
+  EXPECT_EQ(os::systemFileSystem().read(temp_.file("file")), "x");
 }
 
 TEST_P(UnusableDataFolder, HoldsFoldersWhereTheFilesShouldBe) {
-  const DataFolder folder(temp_.path(), *GetParam().store);
+  const DataFolder folder(temp_.path(), *GetParam().store, os::systemFileSystem());
   for (const char* name : {kMasterFile, kSessionFile, kRegistryFile})
-    ASSERT_TRUE(os::makeDirectories(folder.pathOf(name) + os::kPathSeparator));
-  folder.write(kMasterIdKey, "123");
+    ASSERT_TRUE(os::systemFileSystem().makeFolders(folder.pathOf(name) + os::kPathSeparator));
+  EXPECT_FALSE(folder.write(kMasterIdKey, "123"));
   EXPECT_EQ(folder.read(kMasterIdKey), "");
   EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
   EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");

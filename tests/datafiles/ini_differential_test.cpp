@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datafiles/ini_store.h"
 #include "datafiles/profile_ini_store.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::datafiles {
@@ -151,11 +152,11 @@ class Differential {
         diverged(op, "read " + file + " [" + shown(section) + "] " + shown(key) + " default " + shown(fallback) +
                          ": system \"" + shown(realValue) + "\", ours \"" + shown(ourValue) + "\"");
     } else if (roll < 90) {
-      os::deleteFile(realPath);
-      os::deleteFile(ourPath);
+      std::ignore = files().remove(realPath);
+      std::ignore = files().remove(ourPath);
     } else if (roll < 93) {
-      os::setFileAttributes(realPath, os::kAttributeHidden);
-      os::setFileAttributes(ourPath, os::kAttributeHidden);
+      std::ignore = files().hide(realPath);
+      std::ignore = files().hide(ourPath);
     } else {
       // Sometimes saved by an editor that marks the file as UTF-8.
       std::string bytes = percent() < 15 ? "\xEF\xBB\xBF" : "";
@@ -165,28 +166,28 @@ class Differential {
       // content when the new one is empty, which is its cache's state, not a rule of the format.
       if (bytes.empty()) bytes = "\r\n";
       // Rewrites in place, so a hidden file stays hidden.
-      os::writeFileBytes(realPath, bytes);
-      os::writeFileBytes(ourPath, bytes);
+      ASSERT_TRUE(files().write(realPath, bytes));
+      ASSERT_TRUE(files().write(ourPath, bytes));
     }
   }
 
   void compareFiles(int op) {
     for (const std::string& file : kFiles) {
-      const auto realBytes = os::readFileBytes(real_.file(file));
-      const auto ourBytes = os::readFileBytes(ours_.file(file));
+      const auto realBytes = files().read(real_.file(file));
+      const auto ourBytes = files().read(ours_.file(file));
       if (realBytes != ourBytes) {
         diverged(op, file + " differs: system " + (realBytes ? "\"" + shown(*realBytes) + "\"" : "missing") +
                          ", ours " + (ourBytes ? "\"" + shown(*ourBytes) + "\"" : "missing"));
         // Start the next operations from the same bytes, so one fault is counted once.
         if (realBytes)
-          os::writeFileBytes(ours_.file(file), *realBytes);
+          ASSERT_TRUE(files().write(ours_.file(file), *realBytes));
         else
-          os::deleteFile(ours_.file(file));
+          ASSERT_TRUE(files().remove(ours_.file(file)));
       }
       const bool realHidden = hidden(real_.file(file)), ourHidden = hidden(ours_.file(file));
       if (realHidden != ourHidden) {
         diverged(op, file + " hidden: system " + std::to_string(realHidden) + ", ours " + std::to_string(ourHidden));
-        os::setFileAttributes(ours_.file(file), realHidden ? os::kAttributeHidden : FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesA(ours_.file(file).c_str(), realHidden ? FILE_ATTRIBUTE_HIDDEN : FILE_ATTRIBUTE_NORMAL);
       }
     }
   }
@@ -199,8 +200,10 @@ class Differential {
   std::mt19937 rng_;
   std::vector<std::string> values_;
   testing::TempFolder real_, ours_;
-  ProfileIniStore system_;
-  PortableIniStore portable_;
+  static os::FileSystem& files() { return os::systemFileSystem(); }
+
+  ProfileIniStore system_{files()};
+  PortableIniStore portable_{files()};
   int divergences_ = 0;
   int reads_ = 0;
   int exceptions_ = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,12 @@ struct StoreUnderTest {
   std::shared_ptr<IniStore> store;
   bool portable;
 };
+inline void PrintTo(const StoreUnderTest& store, std::ostream* out) { *out << store.name; }
 
 inline std::vector<StoreUnderTest> storesUnderTest() {
-  std::vector<StoreUnderTest> stores{{"portable", std::make_shared<PortableIniStore>(), true}};
+  std::vector<StoreUnderTest> stores{{"portable", std::make_shared<PortableIniStore>(os::systemFileSystem()), true}};
 #ifdef _WIN32
-  stores.push_back({"profile", std::make_shared<ProfileIniStore>(), false});
+  stores.push_back({"profile", std::make_shared<ProfileIniStore>(os::systemFileSystem()), false});
 #endif
   return stores;
 }

@@ -5,7 +5,7 @@
 
 #include "datafiles/ini_store.h"
 #include "ini_store_cases.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::datafiles {
@@ -16,10 +16,10 @@ class IniStoreRules : public ::testing::TestWithParam<StoreUnderTest> {
   IniStore& store() { return *GetParam().store; }
   std::string file(const std::string& bytes, const std::string& name = "t.ini") {
     const std::string path = temp_.file(name);
-    EXPECT_TRUE(os::writeFileBytes(path, bytes));
+    EXPECT_TRUE(os::systemFileSystem().write(path, bytes));
     return path;
   }
-  std::string bytesOf(const std::string& path) { return os::readFileBytes(path).value_or("<missing>"); }
+  std::string bytesOf(const std::string& path) { return os::systemFileSystem().read(path).value_or("<missing>"); }
 
   testing::TempFolder temp_;
 };

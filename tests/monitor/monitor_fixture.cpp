@@ -2,22 +2,21 @@
 
 #include <thread>
 
-#include "os/file_system.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
 MonitorTest::MonitorTest() {
   host.reset();
   state.dataDirectory.set(folder.path());
-  // Long enough that no session ends during a test unless the test shortens it.
-  state.timings.privateSessionLifetime = std::chrono::minutes(5);
-  state.timings.groupSessionLifetime = std::chrono::minutes(5);
+  state.platform = os::Platform(os::systemFileSystem(), clock, os::systemRandom());
   EXPECT_TRUE(state.gateway.loadTable(host.tableText()));
 }
 
 MonitorTest::~MonitorTest() {
-  state.sessionWorker.stop();
-  state.cleanupWorker.stop();
+  state.repeatSenders.stop();
+  state.sessionWorker.join();
+  state.cleanupWorker.join();
 }
 
 void MonitorTest::bindMaster(const std::string& id) { state.masterId.set(id); }
@@ -32,11 +31,11 @@ void MonitorTest::groupMessage(const std::string& group, const std::string& send
 }
 
 std::string MonitorTest::fileBytes(const std::string& name) const {
-  return os::readFileBytes(folder.file(name)).value_or("<missing>");
+  return os::systemFileSystem().read(folder.file(name)).value_or("<missing>");
 }
 
 void MonitorTest::writeFile(const std::string& name, const std::string& bytes) const {
-  ASSERT_TRUE(os::writeFileBytes(folder.file(name), bytes));
+  ASSERT_TRUE(os::systemFileSystem().write(folder.file(name), bytes));
 }
 
 std::vector<testing::HostCall> MonitorTest::takeCalls() {

@@ -1,5 +1,5 @@
-// A plugin state on a temp folder, talking to the fake host, with short lifetimes; and the
-// helpers the monitor's tests share.
+// A plugin state on a temp folder, talking to the fake host, its time on a manual clock; and
+// the helpers the monitor's tests share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "monitor/commands/message_handler.h"
 #include "monitor/state/plugin_state.h"
 #include "support/fake_host.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
@@ -41,6 +42,7 @@ class MonitorTest : public ::testing::Test {
 
   testing::FakeHost& host = testing::FakeHost::instance();
   testing::TempFolder folder;
+  testing::ManualClock clock;
   PluginState state;
 
  private:

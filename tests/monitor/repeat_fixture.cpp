@@ -1,13 +1,10 @@
 #include "monitor/repeat_fixture.h"
 
-#include <thread>
-
 #include "monitor/events/event_handler.h"
 
 namespace corvalin::monitor {
 
-// Long enough that no callback id is forgotten during a test unless the test shortens it.
-RepeatTest::RepeatTest() { state.timings.callbackLifetime = std::chrono::minutes(5); }
+RepeatTest::RepeatTest() = default;
 
 RepeatTest::~RepeatTest() { state.repeatSenders.stop(); }
 
@@ -18,14 +15,18 @@ int RepeatTest::press(const std::string& group, const std::string& button, const
   return event({kInteractionEvent, group, who, eventId, button, "{\"id\":\"" + interactionId + "\",\"type\":11}"});
 }
 
-std::vector<testing::HostCall> RepeatTest::settledCalls(std::chrono::milliseconds quiet) {
-  size_t seen = host.calls().size();
-  for (;;) {
-    std::this_thread::sleep_for(quiet);
-    const size_t now = host.calls().size();
-    if (now == seen) return takeCalls();
-    seen = now;
-  }
+void RepeatTest::advanceWhileResending() {
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        if (clock.waiting() > 0) clock.advance(state.timings.resendWait);
+        return state.repeatSenders.idle();
+      },
+      std::chrono::seconds(20)));
+}
+
+std::vector<testing::HostCall> RepeatTest::settledCalls() {
+  EXPECT_TRUE(waitUntil([&] { return state.repeatSenders.idle(); }, std::chrono::seconds(20)));
+  return takeCalls();
 }
 
 }  // namespace corvalin::monitor

@@ -23,8 +23,10 @@ class RepeatTest : public MonitorTest {
   int press(const std::string& group, const std::string& button, const std::string& eventId,
             const std::string& interactionId, const std::string& who = kMaster);
 
-  // The calls received by the time no new call has come for `quiet`.
-  std::vector<testing::HostCall> settledCalls(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
+  // The calls received by the time every repetition has been sent for good.
+  std::vector<testing::HostCall> settledCalls();
+  // Moves the clock on by the resend wait whenever a sender waits, until none is left.
+  void advanceWhileResending();
 };
 
 }  // namespace corvalin::monitor

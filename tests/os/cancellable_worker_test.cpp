@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace corvalin::os {
 namespace {
@@ -13,7 +14,7 @@ using namespace std::chrono_literals;
 TEST(CancellableWorker, StopWakesTheWaitAndSkipsTheRemainingSteps) {
   std::atomic<int> steps{0};
   const auto started = std::chrono::steady_clock::now();
-  auto worker = CancellableWorker::start([&](StopToken& token) {
+  auto worker = CancellableWorker::start(systemClock(), [&](StopToken& token) {
     steps = 1;
     if (!token.waitFor(60s)) return;
     steps = 2;
@@ -28,7 +29,7 @@ TEST(CancellableWorker, StopWakesTheWaitAndSkipsTheRemainingSteps) {
 
 TEST(CancellableWorker, AWaitThatRunsOutGoesOn) {
   std::atomic<bool> done{false};
-  auto worker = CancellableWorker::start([&](StopToken& token) {
+  auto worker = CancellableWorker::start(systemClock(), [&](StopToken& token) {
     if (token.waitFor(20ms)) done = true;
   });
   ASSERT_TRUE(worker);
@@ -40,7 +41,7 @@ TEST(CancellableWorker, AWaitThatRunsOutGoesOn) {
 TEST(CancellableWorker, AWorkerMayEndItselfWithoutDeadlock) {
   std::unique_ptr<CancellableWorker> worker;
   std::atomic<bool> ready{false}, ended{false};
-  worker = CancellableWorker::start([&](StopToken& token) {
+  worker = CancellableWorker::start(systemClock(), [&](StopToken& token) {
     while (!ready) std::this_thread::yield();
     worker->stop();
     ended = token.stopRequested();

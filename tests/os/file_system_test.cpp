@@ -1,46 +1,161 @@
-#include "os/file_system.h"
-
+// The file system's contract, held on the system's implementation (on a temp folder) and on
+// the tests' in-memory one, so that tests running on the fake see what the plugin sees.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "os/platform.h"
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace corvalin::os {
 namespace {
 
-TEST(FileSystem, CreatesReadsHidesAndDeletesFilesWithChineseNames) {
-  testing::TempFolder dir;
-  const std::string path = dir.file("主人.ini");
-  EXPECT_FALSE(fileExists(path));
-  EXPECT_FALSE(deleteFile(path));
-  EXPECT_FALSE(readFileBytes(path).has_value());
+struct FileSystemUnderTest {
+  const char* name;
+  std::function<FileSystem&()> files;
+  std::function<std::string()> folder;  // an existing folder, ending with the separator
+};
 
-  ASSERT_TRUE(writeFileBytes(path, std::string("a\0b", 3)));
-  EXPECT_TRUE(fileExists(path));
-  EXPECT_EQ(readFileBytes(path).value(), std::string("a\0b", 3));
-  EXPECT_TRUE(setFileAttributes(path, kAttributeHidden));
+class FileSystemContract : public ::testing::TestWithParam<FileSystemUnderTest> {
+ protected:
+  FileSystem& files = GetParam().files();
+  const std::string dir = GetParam().folder();
+};
+
+TEST_P(FileSystemContract, CreatesReadsHidesAndDeletesFilesWithChineseNames) {
+  const std::string path = dir + "主人.ini";
+  EXPECT_FALSE(files.exists(path));
+  EXPECT_FALSE(files.remove(path));
+  EXPECT_FALSE(files.read(path).has_value());
+  EXPECT_FALSE(files.stamp(path).has_value());
+  EXPECT_FALSE(files.hide(path));
+
+  ASSERT_TRUE(files.write(path, std::string("a\0b", 3)));
+  EXPECT_TRUE(files.exists(path));
+  EXPECT_EQ(files.read(path).value(), std::string("a\0b", 3));
+  EXPECT_EQ(files.stamp(path).value().size, 3u);
+  EXPECT_TRUE(files.hide(path));
   // Rewriting a hidden file keeps it and replaces the content.
-  ASSERT_TRUE(writeFileBytes(path, "x"));
-  EXPECT_EQ(readFileBytes(path).value(), "x");
-  EXPECT_TRUE(deleteFile(path));
-  EXPECT_FALSE(fileExists(path));
+  ASSERT_TRUE(files.write(path, "x"));
+  EXPECT_EQ(files.read(path).value(), "x");
+  ASSERT_TRUE(files.append(path, "yz"));
+  EXPECT_EQ(files.read(path).value(), "xyz");
+  EXPECT_TRUE(files.remove(path));
+  EXPECT_FALSE(files.exists(path));
 }
 
-TEST(FileSystem, MakeDirectoriesCreatesEveryMissingFolder) {
-  testing::TempFolder dir;
-  const std::string deep = dir.path() + "插件数据" + kPathSeparator + "Corvalin" + kPathSeparator;
-  EXPECT_FALSE(fileExists(deep + "f"));
-  EXPECT_TRUE(makeDirectories(deep));
-  EXPECT_TRUE(makeDirectories(deep));  // already there
-  EXPECT_TRUE(writeFileBytes(deep + "f", "1"));
-  EXPECT_TRUE(fileExists(deep + "f"));
+TEST_P(FileSystemContract, AppendCreatesTheFile) {
+  const std::string path = dir + "回复ID.ini";
+  ASSERT_TRUE(files.append(path, "[msgid]\r\n"));
+  ASSERT_TRUE(files.append(path, "1=a\r\n"));
+  EXPECT_EQ(files.read(path).value(), "[msgid]\r\n1=a\r\n");
 }
 
-TEST(FileSystem, WritingIntoAMissingFolderFails) {
-  testing::TempFolder dir;
-  const std::string path = dir.path() + "missing" + kPathSeparator + "f.ini";
-  EXPECT_FALSE(writeFileBytes(path, "x"));
-  EXPECT_FALSE(fileExists(path));
+TEST_P(FileSystemContract, MakeFoldersCreatesEveryMissingFolder) {
+  const std::string deep = dir + "插件数据" + kPathSeparator + "Corvalin" + kPathSeparator;
+  EXPECT_FALSE(files.exists(deep + "f"));
+  EXPECT_TRUE(files.makeFolders(deep));
+  EXPECT_TRUE(files.makeFolders(deep));  // already there
+  EXPECT_TRUE(files.exists(dir + "插件数据"));
+  EXPECT_TRUE(files.write(deep + "f", "1"));
+  EXPECT_TRUE(files.exists(deep + "f"));
 }
+
+TEST_P(FileSystemContract, NoFileInAMissingFolderOrInTheWayOfAFolder) {
+  const std::string path = dir + "missing" + kPathSeparator + "f.ini";
+  EXPECT_FALSE(files.write(path, "x"));
+  EXPECT_FALSE(files.append(path, "x"));
+  EXPECT_FALSE(files.exists(path));
+  const std::string folder = dir + "sub";
+  ASSERT_TRUE(files.makeFolders(folder + kPathSeparator));
+  EXPECT_FALSE(files.write(folder, "x"));
+  EXPECT_FALSE(files.read(folder).has_value());
+  // A file where a folder of the path should be.
+  ASSERT_TRUE(files.write(dir + "plain", "x"));
+  EXPECT_FALSE(files.makeFolders(dir + "plain" + kPathSeparator + "deeper" + kPathSeparator));
+}
+
+TEST_P(FileSystemContract, TheStampChangesWithTheContentAndWithANewFile) {
+  const std::string path = dir + "config.ini";
+  ASSERT_TRUE(files.write(path, "one"));
+  const FileStamp first = files.stamp(path).value();
+  EXPECT_EQ(files.stamp(path).value(), first);
+  ASSERT_TRUE(files.append(path, "two"));
+  EXPECT_NE(files.stamp(path).value(), first);
+}
+
+TEST_P(FileSystemContract, KnowsTheExecutablesFolder) { EXPECT_FALSE(files.executableFolder().empty()); }
+
+testing::TempFolder& sharedTemp() {
+  static testing::TempFolder temp;
+  return temp;
+}
+
+// A fresh folder per test inside one temp folder.
+std::string freshSystemFolder() {
+  static int n = 0;
+  const std::string folder = sharedTemp().path() + "case" + std::to_string(++n) + kPathSeparator;
+  EXPECT_TRUE(systemFileSystem().makeFolders(folder));
+  return folder;
+}
+
+testing::MemoryFileSystem& memory() {
+  static testing::MemoryFileSystem files("bot");
+  return files;
+}
+
+std::string freshMemoryFolder() {
+  static int n = 0;
+  const std::string folder = std::string("bot") + kPathSeparator + "case" + std::to_string(++n) + kPathSeparator;
+  EXPECT_TRUE(memory().makeFolders(folder));
+  return folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract,
+                         ::testing::Values(FileSystemUnderTest{"system", &systemFileSystem, &freshSystemFolder},
+                                           FileSystemUnderTest{"memory", &memory, &freshMemoryFolder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+mode_t modeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(testing::nativePath(path).c_str(), &st), 0);
+  return st.st_mode & 0777;
+}
+
+TEST(PosixFileSystem, NewFilesAreTheOwnersAloneAndAReplacedFileKeepsItsMode) {
+  testing::TempFolder dir;
+  const std::string written = dir.file("主人.ini");
+  const std::string appended = dir.file("回复ID.ini");
+  ASSERT_TRUE(systemFileSystem().write(written, "a"));
+  ASSERT_TRUE(systemFileSystem().append(appended, "a"));
+  EXPECT_EQ(modeOf(written), 0600u);
+  EXPECT_EQ(modeOf(appended), 0600u);
+  ASSERT_EQ(::chmod(testing::nativePath(written).c_str(), 0640), 0);
+  ASSERT_TRUE(systemFileSystem().write(written, "b"));
+  EXPECT_EQ(modeOf(written), 0640u);
+}
+
+TEST(PosixFileSystem, AWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  testing::TempFolder dir;
+  const std::string path = dir.file("config.ini");
+  ASSERT_TRUE(systemFileSystem().write(path, "old"));
+  const uint64_t oldIdentity = systemFileSystem().stamp(path)->identity;
+  ASSERT_TRUE(systemFileSystem().write(path, std::string(100000, 'n')));
+  // A reader that opened the old file keeps reading the old one: the new file took its place.
+  EXPECT_NE(systemFileSystem().stamp(path)->identity, oldIdentity);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(testing::nativePath(dir.path())))
+    ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace corvalin::os

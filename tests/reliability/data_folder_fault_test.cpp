@@ -12,7 +12,7 @@
 #include <unistd.h>
 #endif
 
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
@@ -21,6 +21,8 @@ namespace corvalin::testing {
 namespace {
 
 constexpr char kMaster[] = "MASTER000111222333";
+// What a command answers when its data file could not be written.
+constexpr char kNotWritten[] = "操作失败：数据文件无法写入";
 
 // The number a forward text invites the master to answer: "可用「回复" n "  xxx」".
 int forwardNumber(const std::string& text) {
@@ -68,17 +70,19 @@ class DataFolderFaults : public ::testing::Test {
     const auto answers = master("查询" + std::to_string(number));
     return answers.size() == 3 ? answers[2] : "<" + std::to_string(answers.size()) + " answers>";
   }
-  // The commands that need no file still answer; those that need one answer their failure.
+  // The commands that need no file still answer; those that need one answer their failure:
+  // a code that could not be stored is not shown in the log either.
   void expectCommandsAnswered() {
-    EXPECT_EQ(master("#设置主人").size(), 2u);  // the log line and the prompt
+    EXPECT_EQ(master("#设置主人"), std::vector<std::string>{kNotWritten});
     EXPECT_EQ(master("#设置主人0000000000"), std::vector<std::string>{"验证码错误"});
     EXPECT_EQ(master("查询1"), std::vector<std::string>{"ID不存在，请重新输入"});
     EXPECT_EQ(master("删除所有ID"), std::vector<std::string>{"删除成功"});
   }
   // The folder comes back with the master's file, as from a backup, and Enable reads it.
   void expectRecovered() {
-    os::makeDirectories(pluginDataFolder());
-    os::writeFileBytes(pluginDataFolder() + "主人.ini", std::string("[主人]\r\n主人=") + kMaster + "\r\n");
+    ASSERT_TRUE(os::systemFileSystem().makeFolders(pluginDataFolder()));
+    ASSERT_TRUE(os::systemFileSystem().write(pluginDataFolder() + "主人.ini",
+                                             std::string("[主人]\r\n主人=") + kMaster + "\r\n"));
     api().Enable();
     EXPECT_EQ(master("监控"), std::vector<std::string>{"开始"});
     EXPECT_EQ(forward("back-1"), 1);
@@ -106,8 +110,8 @@ TEST_F(DataFolderFaults, DeletedDuringASessionAndBroughtBackByEnable) {
 TEST_F(DataFolderFaults, ReadOnlyFolder) {
   if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
   ASSERT_EQ(::chmod(nativePath(pluginDataFolder()).c_str(), 0555), 0);
-  // The session cannot be written: 开始 is answered, but no session is open afterwards.
-  EXPECT_EQ(master("监控"), std::vector<std::string>{"开始"});
+  // The session cannot be written: the answer says so, and no session is open afterwards.
+  EXPECT_EQ(master("监控"), std::vector<std::string>{kNotWritten});
   EXPECT_EQ(forward("a"), -1);
   expectCommandsAnswered();
   ASSERT_EQ(::chmod(nativePath(pluginDataFolder()).c_str(), 0755), 0);
@@ -120,12 +124,12 @@ TEST_F(DataFolderFaults, ReplacedByAFile) {
   removeTree(pluginDataFolder());
   std::string folder = pluginDataFolder();
   folder.pop_back();
-  ASSERT_TRUE(os::writeFileBytes(folder, "not a folder"));
-  EXPECT_EQ(master("监控"), std::vector<std::string>{"开始"});
+  ASSERT_TRUE(os::systemFileSystem().write(folder, "not a folder"));
+  EXPECT_EQ(master("监控"), std::vector<std::string>{kNotWritten});
   EXPECT_EQ(forward("a"), -1);
   expectCommandsAnswered();
   api().Enable();  // cannot create the folder over the file: not reported
-  ASSERT_TRUE(os::deleteFile(folder));
+  ASSERT_TRUE(os::systemFileSystem().remove(folder));
   expectRecovered();
 }
 
@@ -133,8 +137,8 @@ TEST_F(DataFolderFaults, RegistryCutShortKeepsNumbersUnique) {
   ASSERT_EQ(master("监控"), std::vector<std::string>{"开始"});
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(forward("m" + std::to_string(i)), i);
   const std::string path = pluginDataFolder() + "回复ID.ini";
-  std::string bytes = os::readFileBytes(path).value();
-  ASSERT_TRUE(os::writeFileBytes(path, bytes.substr(0, bytes.size() - 5)));  // in the middle of entry 3
+  std::string bytes = os::systemFileSystem().read(path).value();
+  ASSERT_TRUE(os::systemFileSystem().write(path, bytes.substr(0, bytes.size() - 5)));  // in the middle of entry 3
   std::set<int> shown;
   for (int i = 4; i <= 6; ++i) {
     const int number = forward("n" + std::to_string(i));
@@ -152,7 +156,7 @@ TEST_F(DataFolderFaults, RegistryOfGarbageKeepsNumbersUnique) {
   garbage[100] = '\0';
   for (const std::string& content : {garbage, std::string("\0\0[msgid]\r\n1=", 13), std::string("[msgid]\r\n=\r\n=")}) {
     SCOPED_TRACE(::testing::Message() << "registry of " << content.size() << " bytes");
-    ASSERT_TRUE(os::writeFileBytes(pluginDataFolder() + "回复ID.ini", content));
+    ASSERT_TRUE(os::systemFileSystem().write(pluginDataFolder() + "回复ID.ini", content));
     std::set<int> shown;
     for (int i = 0; i < 4; ++i) {
       const int number = forward("g" + std::to_string(i));

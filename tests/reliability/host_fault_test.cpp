@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "gateway/host_abi.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
@@ -84,10 +84,12 @@ TEST_F(HostFaults, ATableWithoutAnyOperationCallsNothingAndKeepsTheFilesRight) {
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(FakeHost::instance().calls().empty());
   // The state changes happened all the same: a session, a registered entry, a pending code.
-  EXPECT_TRUE(os::readFileBytes(pluginDataFolder() + "回复ID.ini").value_or("").find("1=G1:m1:2") != std::string::npos);
-  EXPECT_TRUE(os::readFileBytes(pluginDataFolder() + "主人.ini").value_or("").find("验证码=") != std::string::npos);
+  EXPECT_TRUE(os::systemFileSystem().read(pluginDataFolder() + "回复ID.ini").value_or("").find("1=G1:m1:2") !=
+              std::string::npos);
+  EXPECT_TRUE(os::systemFileSystem().read(pluginDataFolder() + "主人.ini").value_or("").find("验证码=") !=
+              std::string::npos);
   api.Uninit();
-  EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataFolder() + "config.ini"));
 }
 
 TEST_F(HostFaults, ATableThatDoesNotParseIsReportedAndEverythingStillRuns) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "monitor/thread_count.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "reliability/cycle_count.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
@@ -156,7 +156,7 @@ TEST(Load, ThirtyTwoHostThreadsDuringAnOpenSession) {
   for (const auto& [text, count] : accepted) EXPECT_EQ(count, kRepetitions) << text;
 
   // Forwards: one registry entry per forward, numbers 1..n, each forwarded once under its number.
-  const std::string registry = os::readFileBytes(pluginDataFolder() + "回复ID.ini").value_or("");
+  const std::string registry = os::systemFileSystem().read(pluginDataFolder() + "回复ID.ini").value_or("");
   std::map<int, std::string> registered;
   size_t pos = registry.find("\r\n") + 2;
   while (pos < registry.size()) {

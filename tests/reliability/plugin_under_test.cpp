@@ -1,6 +1,6 @@
 #include "reliability/plugin_under_test.h"
 
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
 

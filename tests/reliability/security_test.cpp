@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "datafiles/data_files.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
@@ -36,9 +36,11 @@ class Security : public ::testing::Test {
     removeTree(pluginDataFolder());
   }
   const loader::PluginExports& api() const { return plugin_->exports(); }
-  std::string file(const std::string& name) const { return os::readFileBytes(pluginDataFolder() + name).value_or(""); }
+  std::string file(const std::string& name) const {
+    return os::systemFileSystem().read(pluginDataFolder() + name).value_or("");
+  }
   std::string read(const datafiles::IniKey& key) const {
-    return datafiles::DataFolder(pluginDataFolder(), datafiles::platformIniStore()).read(key);
+    return datafiles::DataFolder(pluginDataFolder(), datafiles::systemIniStore(), os::systemFileSystem()).read(key);
   }
 
   std::unique_ptr<loader::PluginLibrary> plugin_;
@@ -125,7 +127,7 @@ TEST_F(Security, NoSenderIsTheMasterWhileNoneIsBound) {
     api().onFriendMsg(nullptr, sender, "m", "监控", nullptr, nullptr, nullptr);
     api().onEventMsg(nullptr, "INTERACTION_CREATE", "G1", sender, "ev", "测试", "{\"id\":\"r\"}");
     EXPECT_TRUE(FakeHost::instance().calls().empty());
-    EXPECT_FALSE(os::fileExists(pluginDataFolder() + "config.ini"));
+    EXPECT_FALSE(os::systemFileSystem().exists(pluginDataFolder() + "config.ini"));
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "datafiles/data_files.h"
 #include "monitor/state/plugin_state.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::shell {
@@ -66,7 +66,7 @@ TEST_F(Lifecycle, EnableCreatesEveryMissingFolderAndReadsTheMaster) {
   ASSERT_TRUE(testing::folderExists(dataDirectory()));
   EXPECT_EQ(state_.masterId.get(), "");  // no 主人.ini: no master
 
-  state_.dataFolder().write(datafiles::kMasterIdKey, "123456789");
+  ASSERT_TRUE(state_.dataFolder().write(datafiles::kMasterIdKey, "123456789"));
   EXPECT_EQ(state_.masterId.get(), "");  // read at Enable only
   enablePlugin(state_);
   EXPECT_EQ(state_.masterId.get(), "123456789");
@@ -75,7 +75,7 @@ TEST_F(Lifecycle, EnableCreatesEveryMissingFolderAndReadsTheMaster) {
 TEST_F(Lifecycle, InitReplacesTheDataDirectoryAndTheMasterComesFromTheNewOne) {
   init(temp_.path() + "a");
   enablePlugin(state_);
-  state_.dataFolder().write(datafiles::kMasterIdKey, "111");
+  ASSERT_TRUE(state_.dataFolder().write(datafiles::kMasterIdKey, "111"));
   init(temp_.path() + "b");
   enablePlugin(state_);
   EXPECT_EQ(state_.masterId.get(), "");
@@ -84,28 +84,28 @@ TEST_F(Lifecycle, InitReplacesTheDataDirectoryAndTheMasterComesFromTheNewOne) {
 // A run directory that runs through a regular file: no folder can be made there, and no
 // file read or written; every read gives its default and nothing fails loudly.
 TEST_F(Lifecycle, AnUnusableDataDirectoryLeavesTheMasterEmptyAndWritesFailSilently) {
-  ASSERT_TRUE(os::writeFileBytes(temp_.file("blocker"), "not a folder"));
+  ASSERT_TRUE(os::systemFileSystem().write(temp_.file("blocker"), "not a folder"));
   init(temp_.file("blocker"));
   enablePlugin(state_);
   EXPECT_FALSE(testing::folderExists(dataDirectory()));
   EXPECT_EQ(state_.masterId.get(), "");
 
   const datafiles::DataFolder folder = state_.dataFolder();
-  folder.write(datafiles::kMasterIdKey, "123");
+  EXPECT_FALSE(folder.write(datafiles::kMasterIdKey, "123"));
   EXPECT_EQ(folder.read(datafiles::kMasterIdKey), "");
   EXPECT_EQ(folder.read(datafiles::kTriggerModeKey, "所有人触发"), "所有人触发");
   EXPECT_FALSE(folder.exists(datafiles::kMasterFile));
   uninitPlugin(state_);
-  EXPECT_EQ(os::readFileBytes(temp_.file("blocker")), "not a folder");
+  EXPECT_EQ(os::systemFileSystem().read(temp_.file("blocker")), "not a folder");
 }
 
 TEST_F(Lifecycle, UninitDeletesTheRepeatFileAndTheSessionFile) {
   init(temp_.path() + "run");
   enablePlugin(state_);
   const datafiles::DataFolder folder = state_.dataFolder();
-  folder.write(datafiles::kSessionTargetKey, "10001");
-  folder.write(datafiles::kRepeatStateKey, "真");
-  folder.write(datafiles::kMasterIdKey, "10001");
+  ASSERT_TRUE(folder.write(datafiles::kSessionTargetKey, "10001"));
+  ASSERT_TRUE(folder.write(datafiles::kRepeatStateKey, "真"));
+  ASSERT_TRUE(folder.write(datafiles::kMasterIdKey, "10001"));
   uninitPlugin(state_);
   EXPECT_FALSE(folder.exists(datafiles::kSessionFile));
   EXPECT_FALSE(folder.exists(datafiles::kRepeatFile));

@@ -10,7 +10,7 @@
 
 #include "datafiles/data_files.h"
 #include "loader/plugin_library.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin {
@@ -45,7 +45,7 @@ class PluginExports : public ::testing::Test {
   }
 
   void writeFile(const std::string& name, const std::string& bytes) {
-    ASSERT_TRUE(os::writeFileBytes(pluginDataDirectory() + name, bytes)) << name;
+    ASSERT_TRUE(os::systemFileSystem().write(pluginDataDirectory() + name, bytes)) << name;
   }
 
   std::unique_ptr<PluginLibrary> library_;
@@ -76,7 +76,7 @@ TEST_F(PluginExports, InitWritesNameAndDescriptionWithTheirNulOnly) {
 
 TEST_F(PluginExports, InitCreatesNothingAndEnableCreatesTheDataDirectoryNextToTheExecutable) {
   init();
-  EXPECT_FALSE(os::fileExists(pluginDataRoot()));
+  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataRoot()));
   plugin().Enable();
   EXPECT_TRUE(testing::folderExists(pluginDataDirectory()));
   // Enabling again over an existing folder is harmless.
@@ -105,23 +105,23 @@ TEST_F(PluginExports, UninitDeletesOnlyTheTransientFilesAndToleratesMissingOnes)
   writeFile("回复ID.ini", "[msgid]\r\n1=10002:abc:1\r\n");
 
   plugin().Disable();  // changes nothing
-  EXPECT_TRUE(os::fileExists(pluginDataDirectory() + "config.ini"));
+  EXPECT_TRUE(os::systemFileSystem().exists(pluginDataDirectory() + "config.ini"));
 
   plugin().Uninit();
-  EXPECT_FALSE(os::fileExists(pluginDataDirectory() + "config.ini"));
-  EXPECT_FALSE(os::fileExists(pluginDataDirectory() + "复读.ini"));
-  EXPECT_TRUE(os::fileExists(pluginDataDirectory() + "主人.ini"));
-  EXPECT_TRUE(os::fileExists(pluginDataDirectory() + "回复ID.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataDirectory() + "config.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataDirectory() + "复读.ini"));
+  EXPECT_TRUE(os::systemFileSystem().exists(pluginDataDirectory() + "主人.ini"));
+  EXPECT_TRUE(os::systemFileSystem().exists(pluginDataDirectory() + "回复ID.ini"));
 
   plugin().Uninit();  // nothing left to delete
-  EXPECT_TRUE(os::fileExists(pluginDataDirectory() + "主人.ini"));
+  EXPECT_TRUE(os::systemFileSystem().exists(pluginDataDirectory() + "主人.ini"));
 }
 
 TEST_F(PluginExports, UninitWithoutInitOrDataFolderCompletes) {
   plugin().Uninit();
   init();
   plugin().Uninit();
-  EXPECT_FALSE(os::fileExists(pluginDataRoot()));
+  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataRoot()));
 }
 
 TEST_F(PluginExports, NullPointersAreEmptyTextsInEveryCallback) {

@@ -1,6 +1,6 @@
 #include "support/plugin_data_folder.h"
 
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "shell/plugin_identity.h"
 #include "support/temp_folder.h"
 
@@ -13,8 +13,8 @@ std::string pluginDataFolder() {
 
 bool preparePluginDataFolder(const std::string& masterId) {
   removeTree(pluginDataFolder());
-  return os::makeDirectories(pluginDataFolder()) &&
-         os::writeFileBytes(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + masterId + "\r\n");
+  return os::systemFileSystem().makeFolders(pluginDataFolder()) &&
+         os::systemFileSystem().write(pluginDataFolder() + "主人.ini", "[主人]\r\n主人=" + masterId + "\r\n");
 }
 
 }  // namespace corvalin::testing

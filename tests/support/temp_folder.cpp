@@ -4,8 +4,7 @@
 #include <random>
 
 #include "os/codec.h"
-#include "os/file_system.h"
-#include "os/module_folder.h"
+#include "os/platform.h"
 
 namespace corvalin::testing {
 
@@ -27,7 +26,7 @@ void removeTree(const std::string& pluginPath) {
   std::filesystem::remove_all(nativePath(pluginPath), ec);
 }
 
-std::string executableFolder() { return os::executableFolder(); }
+std::string executableFolder() { return os::systemFileSystem().executableFolder(); }
 
 TempFolder::TempFolder() {
   static std::atomic<unsigned> counter{0};

@@ -6,8 +6,7 @@
 
 #include "datafiles/ini_store.h"
 #include "os/codec.h"
-#include "os/file_system.h"
-#include "os/module_folder.h"
+#include "os/platform.h"
 #include "shell/plugin_identity.h"
 
 namespace corvalin::devhost {
@@ -21,7 +20,7 @@ std::filesystem::path nativePath(const std::string& cp936) { return std::filesys
 
 DataFolderView::DataFolderView(const std::string& pluginName) {
   const std::string sep = os::kPathSeparator;
-  directory_ = os::executableFolder() + sep + shell::kDataFolderName + sep + pluginName + sep;
+  directory_ = os::systemFileSystem().executableFolder() + sep + shell::kDataFolderName + sep + pluginName + sep;
 }
 
 void DataFolderView::wipe() const {
@@ -39,20 +38,20 @@ std::vector<std::string> DataFolderView::files() const {
   return names;
 }
 
-bool DataFolderView::exists(const std::string& file) const { return os::fileExists(directory_ + file); }
+bool DataFolderView::exists(const std::string& file) const { return os::systemFileSystem().exists(directory_ + file); }
 
 std::string DataFolderView::read(const std::string& file, const std::string& section, const std::string& key) const {
-  return datafiles::platformIniStore().read(directory_ + file, section, key);
+  return datafiles::systemIniStore().read(directory_ + file, section, key);
 }
 
 bool DataFolderView::write(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& value) const {
-  os::makeDirectories(directory_);
-  return datafiles::platformIniStore().write(directory_ + file, section, key, value);
+  return os::systemFileSystem().makeFolders(directory_) &&
+         datafiles::systemIniStore().write(directory_ + file, section, key, value);
 }
 
 std::string DataFolderView::content(const std::string& file) const {
-  return os::readFileBytes(directory_ + file).value_or("");
+  return os::systemFileSystem().read(directory_ + file).value_or("");
 }
 
 }  // namespace corvalin::devhost

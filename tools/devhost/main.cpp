@@ -21,7 +21,7 @@
 #include "devhost/transcript.h"
 #include "loader/plugin_library.h"
 #include "os/codec.h"
-#include "os/module_folder.h"
+#include "os/platform.h"
 #include "shell/plugin_identity.h"
 
 namespace {
@@ -54,7 +54,7 @@ int usage(const std::string& message) {
 
 // The plugin next to this program, as the platform's loader wants the path.
 std::string defaultPluginPath() {
-  const std::filesystem::path folder(corvalin::os::toWide(corvalin::os::executableFolder()));
+  const std::filesystem::path folder(corvalin::os::toWide(corvalin::os::systemFileSystem().executableFolder()));
   return (folder / corvalin::loader::PluginLibrary::fileName()).string();
 }
 

@@ -1,5 +1,7 @@
 #include "monitor/commands/master_binding.h"
 
+#include <tuple>
+
 #include "datafiles/data_files.h"
 #include "monitor/commands/verification_code.h"
 #include "monitor/delivery/reply.h"
@@ -9,12 +11,15 @@ namespace corvalin::monitor {
 namespace {
 
 void requestCode(PluginState& state, const ChatMessage& message) {
-  const std::optional<std::string> code = drawVerificationCode();
+  const std::optional<std::string> code = drawVerificationCode(state.platform.random());
   // Without a secure code there is nothing to prove; the sender may simply ask again.
   if (!code) return;
   const datafiles::DataFolder folder = state.dataFolder();
-  folder.write(datafiles::kPendingCodeKey, *code);
-  folder.hide(datafiles::kMasterFile);
+  if (!folder.write(datafiles::kPendingCodeKey, *code)) {
+    reply(state, message, kDataFileFailedAnswer);
+    return;
+  }
+  std::ignore = folder.hide(datafiles::kMasterFile);
   state.gateway.writeLog("「Corvalin」验证码：" + *code);
   reply(state, message,
         std::string(answerLead(message.kind)) + "请发送控制台验证码\r\n插件：Corvalin\r\n格式：#设置主人 + 验证码");
@@ -30,8 +35,12 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
     reply(state, message, "验证码错误");
     return;
   }
-  folder.write(datafiles::kMasterIdKey, message.senderId);
-  folder.write(datafiles::kPendingCodeKey, "");
+  if (!folder.write(datafiles::kMasterIdKey, message.senderId)) {
+    reply(state, message, kDataFileFailedAnswer);
+    return;
+  }
+  // The master is bound; a code left pending can only bind whoever reads the host's log.
+  std::ignore = folder.write(datafiles::kPendingCodeKey, "");
   reply(state, message, "设置主人成功");
   state.masterId.set(message.senderId);
 }

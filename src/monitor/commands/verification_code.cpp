@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "os/secure_random.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
@@ -14,11 +14,11 @@ constexpr unsigned kUnbiasedBytes = 250;
 
 }  // namespace
 
-std::optional<std::string> drawVerificationCode() {
+std::optional<std::string> drawVerificationCode(os::SecureRandom& random) {
   std::string code;
   while (code.size() < kVerificationCodeDigits) {
     std::array<unsigned char, 16> bytes;
-    if (!os::secureRandomBytes(bytes.data(), bytes.size())) return std::nullopt;
+    if (!random.fill(bytes.data(), bytes.size())) return std::nullopt;
     for (const unsigned char byte : bytes) {
       if (byte >= kUnbiasedBytes || code.size() == kVerificationCodeDigits) continue;
       code.push_back(static_cast<char>('0' + byte % 10));

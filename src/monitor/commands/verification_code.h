@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "os/platform.h"
+
 namespace corvalin::monitor {
 
 inline constexpr size_t kVerificationCodeDigits = 10;
 
 // Nothing when the system's random source fails.
-std::optional<std::string> drawVerificationCode();
+std::optional<std::string> drawVerificationCode(os::SecureRandom& random);
 
 }  // namespace corvalin::monitor

@@ -15,6 +15,10 @@ namespace corvalin::monitor {
 std::string sendToChat(const PluginState& state, ChatKind kind, std::string_view target, std::string_view text,
                        std::string_view reference);
 
+// The answer instead of a command's success when the data file that records it could not be
+// written or deleted: the command did not take effect.
+inline constexpr char kDataFileFailedAnswer[] = "操作失败：数据文件无法写入";
+
 // The Reply to a command: `text` into the chat the message came from, answering it.
 void reply(const PluginState& state, const ChatMessage& message, std::string_view text);
 

@@ -20,21 +20,24 @@ bool isMasterPress(const PluginState& state, const HostEvent& event, std::string
 }
 
 // The master's "艾特" press after the activation: the interaction's id becomes the callback
-// id that 无艾特复读 answers, for the group it was pressed in.
+// id that 无艾特复读 answers, for the group it was pressed in. 状态 is written last, so a
+// registration that could not be written whole leaves the plugin waiting for a press.
+// (状态 is already in the file, so the file's lines come out in the same order.)
 bool registerCallback(PluginState& state, const HostEvent& event) {
   if (!isMasterPress(state, event, "艾特")) return false;
   const datafiles::DataFolder folder = state.dataFolder();
   if (folder.read(datafiles::kRepeatStateKey) != "真") return false;
   state.gateway.answerInteraction(event.eventId, 0);
-  folder.write(datafiles::kCallbackIdKey, jsonMemberText(event.json, "id"));
-  folder.write(datafiles::kRepeatStateKey, "假");
-  folder.write(datafiles::kCallbackGroupKey, event.groupId);
+  if (!folder.write(datafiles::kCallbackIdKey, jsonMemberText(event.json, "id")) ||
+      !folder.write(datafiles::kCallbackGroupKey, event.groupId) || !folder.write(datafiles::kRepeatStateKey, "假")) {
+    return false;
+  }
   restartRepeatCleanup(state);
   return true;
 }
 
 void reportIntoSession(const PluginState& state, const HostEvent& event) {
-  const std::optional<std::string> report = eventReportText(event, state.clock());
+  const std::optional<std::string> report = eventReportText(event, state.clock().localNow());
   if (report && sessionOpen(state)) sendIntoSession(state, *report);
 }
 
@@ -46,12 +49,11 @@ void toggleSessionByButton(PluginState& state, const HostEvent& event) {
   const ChatKind kind = event.fromPrivateChat() ? ChatKind::kPrivate : ChatKind::kGroup;
   const std::string& chat = event.fromPrivateChat() ? event.operatorId : event.groupId;
   if (sessionOpen(state)) {
-    closeSession(state);
-    sendToChat(state, kind, chat, "结束", reference);
+    sendToChat(state, kind, chat, closeSession(state) ? "结束" : kDataFileFailedAnswer, reference);
     return;
   }
-  openSession(state, kind, chat, reference);
-  sendToChat(state, kind, chat, "开始", reference);
+  const bool opened = openSession(state, kind, chat, reference);
+  sendToChat(state, kind, chat, opened ? "开始" : kDataFileFailedAnswer, reference);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "monitor/chat/host_event.h"
-#include "os/local_clock.h"
+#include "os/local_date_time.h"
 
 namespace corvalin::monitor {
 

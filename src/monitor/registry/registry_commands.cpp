@@ -28,7 +28,7 @@ std::optional<std::vector<std::string>> lookUp(PluginState& state, const ChatMes
   }
   std::vector<std::string> parts = state.replyRegistry.entry(folder, idText);
   if (message.kind == ChatKind::kPrivate) {
-    std::lock_guard lock(state.lastReplyEntryMutex);
+    os::MutexLock lock(state.lastReplyEntryMutex);
     state.lastReplyEntry = parts;
   }
   if (parts.size() <= kKindPart) {
@@ -72,8 +72,7 @@ void queryEntry(PluginState& state, const ChatMessage& message) {
 }
 
 void clearRegistry(PluginState& state, const ChatMessage& message) {
-  state.replyRegistry.clear(state.dataFolder());
-  reply(state, message, "删除成功");
+  reply(state, message, state.replyRegistry.clear(state.dataFolder()) ? "删除成功" : kDataFileFailedAnswer);
 }
 
 }  // namespace corvalin::monitor

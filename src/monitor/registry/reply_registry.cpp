@@ -32,75 +32,72 @@ bool onlyRegistryLines(std::string_view text, int count) {
   return text.empty();
 }
 
-std::string registryPath(const datafiles::DataFolder& folder) { return folder.pathOf(datafiles::kRegistryFile); }
-
 // True when the file holds a NUL byte and the key count, which reads only the bytes before
 // it, does not reach `number`.
-bool hiddenByNul(const std::string& path, int number) {
-  const std::optional<std::string> bytes = os::readFileBytes(path);
+bool hiddenByNul(const datafiles::DataFolder& folder, int number) {
+  const std::optional<std::string> bytes = folder.bytes(datafiles::kRegistryFile);
   return bytes && bytes->find('\0') != std::string::npos &&
          static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size()) < number;
 }
 
 }  // namespace
 
-ReplyRegistry::Known ReplyRegistry::inspect(const std::string& path) {
+ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder) {
   Known now;
-  now.stamp = os::fileStamp(path);
+  now.stamp = folder.stamp(datafiles::kRegistryFile);
   if (!now.stamp) {
     now.appendable = true;
     return now;
   }
   if (remembered_ && remembered_->stamp == now.stamp) return *remembered_;
-  const std::optional<std::string> bytes = os::readFileBytes(path);
+  const std::optional<std::string> bytes = folder.bytes(datafiles::kRegistryFile);
   if (!bytes) return now;
   now.count = static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size());
   now.appendable = onlyRegistryLines(*bytes, now.count);
   return now;
 }
 
-int ReplyRegistry::add(const datafiles::DataFolder& folder, std::string_view value) {
-  std::lock_guard lock(mutex_);
-  const std::string path = registryPath(folder);
-  const Known known = inspect(path);
+ReplyRegistry::Added ReplyRegistry::add(const datafiles::DataFolder& folder, std::string_view value) {
+  os::MutexLock lock(mutex_);
+  const Known known = inspect(folder);
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
   if (known.appendable && plainValue(value)) {
     const std::string line = (known.stamp ? "" : kHeader) + key + "=" + std::string(value) + "\r\n";
-    if (os::appendFileBytes(path, line)) {
-      remembered_ = Known{os::fileStamp(path), number, true};
-      return number;
+    if (folder.appendLines(datafiles::kRegistryFile, line)) {
+      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
+      return {number, true};
     }
   }
   remembered_.reset();
-  folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value);
-  if (hiddenByNul(path, number)) {
+  if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return {number, false};
+  if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
     // damaged registry starts afresh, as after 删除所有ID.
-    folder.remove(datafiles::kRegistryFile);
-    folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
-    return 1;
+    const bool fresh = folder.remove(datafiles::kRegistryFile) &&
+                       folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
+    return {1, fresh};
   }
-  return number;
+  return {number, true};
 }
 
 int ReplyRegistry::count(const datafiles::DataFolder& folder) {
-  std::lock_guard lock(mutex_);
-  const Known known = inspect(registryPath(folder));
+  os::MutexLock lock(mutex_);
+  const Known known = inspect(folder);
   if (known.appendable) remembered_ = known;
   return known.count;
 }
 
 std::vector<std::string> ReplyRegistry::entry(const datafiles::DataFolder& folder, std::string_view idText) {
-  std::lock_guard lock(mutex_);
+  os::MutexLock lock(mutex_);
   return SplitText(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText), ":");
 }
 
-void ReplyRegistry::clear(const datafiles::DataFolder& folder) {
-  std::lock_guard lock(mutex_);
-  folder.remove(datafiles::kRegistryFile);
+bool ReplyRegistry::clear(const datafiles::DataFolder& folder) {
+  os::MutexLock lock(mutex_);
   remembered_.reset();
+  return folder.remove(datafiles::kRegistryFile);
 }
 
 }  // namespace corvalin::monitor

@@ -9,30 +9,35 @@
 // reading the file. Any other change of the file shows in its stamp and is read afresh.
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "datafiles/data_files.h"
-#include "os/file_system.h"
+#include "os/mutex.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
 class ReplyRegistry {
  public:
-  // Writes `value` under the number one more than the number of entries; returns that number.
-  int add(const datafiles::DataFolder& folder, std::string_view value);
+  struct Added {
+    int number = 0;
+    bool written = false;  // false: the file could not be written, the number is not taken
+  };
+  // Writes `value` under the number one more than the number of entries.
+  Added add(const datafiles::DataFolder& folder, std::string_view value) EXCLUDES(mutex_);
 
   // The number of entries (keys of the section).
-  int count(const datafiles::DataFolder& folder);
+  int count(const datafiles::DataFolder& folder) EXCLUDES(mutex_);
 
   // The value of the key named `idText` as written, split at every ":".
-  std::vector<std::string> entry(const datafiles::DataFolder& folder, std::string_view idText);
+  std::vector<std::string> entry(const datafiles::DataFolder& folder, std::string_view idText) EXCLUDES(mutex_);
 
-  // Deletes 回复ID.ini (a missing file is no error); the next entry is number 1.
-  void clear(const datafiles::DataFolder& folder);
+  // Deletes 回复ID.ini (a missing file is no error); the next entry is number 1. False when
+  // the file is still there.
+  [[nodiscard]] bool clear(const datafiles::DataFolder& folder) EXCLUDES(mutex_);
 
  private:
   struct Known {
@@ -40,10 +45,10 @@ class ReplyRegistry {
     int count = 0;
     bool appendable = false;  // the file holds exactly the registry's own lines
   };
-  Known inspect(const std::string& path);
+  Known inspect(const datafiles::DataFolder& folder) REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::optional<Known> remembered_;
+  os::Mutex mutex_;
+  std::optional<Known> remembered_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvalin::monitor

@@ -1,7 +1,7 @@
 #include "monitor/registry/section_key_list.h"
 
 #include "monitor/text/text_helpers.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 namespace {
@@ -41,9 +41,9 @@ std::vector<std::string> SectionKeyListOfText(std::string_view fileBytes, std::s
   return SplitText(keys, "|");
 }
 
-std::vector<std::string> SectionKeyList(const std::string& path, std::string_view section) {
-  if (!os::fileExists(path)) return {};
-  const auto bytes = os::readFileBytes(path);
+std::vector<std::string> SectionKeyList(os::FileSystem& files, const std::string& path, std::string_view section) {
+  if (!files.exists(path)) return {};
+  const auto bytes = files.read(path);
   return bytes ? SectionKeyListOfText(*bytes, section) : std::vector<std::string>();
 }
 

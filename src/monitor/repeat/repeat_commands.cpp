@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "datafiles/data_files.h"
 #include "monitor/commands/master_binding.h"
@@ -24,9 +25,12 @@ std::string_view argumentsAfter(const ChatMessage& message, std::string_view wor
 // Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job.
 void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& arguments, std::string_view target,
                       std::string_view reference) {
-  state.repeatSenders.submit([&state, kind, job = repeatJobText(arguments.content, target, reference)](
-                                 os::StopToken& token) { runRepeatSendWorker(state, kind, job, token); },
-                             arguments.count);
+  state.repeatSenders.submit(
+      state.clock(),
+      [&state, kind, job = repeatJobText(arguments.content, target, reference)](os::StopToken& token) {
+        runRepeatSendWorker(state, kind, job, token);
+      },
+      arguments.count);
 }
 
 }  // namespace
@@ -38,8 +42,8 @@ void repeatInChat(PluginState& state, const ChatMessage& message) {
 }
 
 void activateRepeatWithoutMention(PluginState& state, const ChatMessage& message) {
-  state.dataFolder().write(datafiles::kRepeatStateKey, "真");
-  reply(state, message, "请点击任意回调");
+  const bool activated = state.dataFolder().write(datafiles::kRepeatStateKey, "真");
+  reply(state, message, activated ? "请点击任意回调" : kDataFileFailedAnswer);
 }
 
 void repeatWithoutMention(PluginState& state, const ChatMessage& message) {
@@ -60,8 +64,8 @@ bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId) {
 }
 
 void restartRepeatCleanup(PluginState& state) {
-  state.cleanupWorker.replace([&state](os::StopToken& token) {
-    if (token.waitFor(state.timings.callbackLifetime)) state.dataFolder().remove(datafiles::kRepeatFile);
+  state.cleanupWorker.replace(state.clock(), [&state](os::StopToken& token) {
+    if (token.waitFor(state.timings.callbackLifetime)) std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
   });
 }
 

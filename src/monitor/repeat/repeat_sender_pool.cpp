@@ -1,7 +1,7 @@
 #include "monitor/repeat/repeat_sender_pool.h"
 
+#include <algorithm>
 #include <deque>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -25,7 +25,7 @@ struct RepeatSenderPool::Core {
     for (;;) {
       std::shared_ptr<const Task> task;
       {
-        std::lock_guard lock(mutex);
+        os::MutexLock lock(mutex);
         if (token.stopRequested() || queue.empty()) {
           *leaving = true;
           return;
@@ -39,8 +39,8 @@ struct RepeatSenderPool::Core {
     }
   }
 
-  // Joins the senders that have left; they hold no lock on their way out. Called under `mutex`.
-  void reapLeavers() {
+  // Joins the senders that have left; they hold no lock on their way out.
+  void reapLeavers() REQUIRES(mutex) {
     for (auto it = senders.begin(); it != senders.end();) {
       if (*it->leaving) {
         it->worker->stop();
@@ -52,20 +52,20 @@ struct RepeatSenderPool::Core {
   }
 
   const size_t maxSenders;
-  std::mutex mutex;
-  std::deque<Queued> queue;
-  size_t pending = 0;  // runs in `queue`
-  std::vector<Sender> senders;
+  os::Mutex mutex;
+  std::deque<Queued> queue GUARDED_BY(mutex);
+  size_t pending GUARDED_BY(mutex) = 0;  // runs in `queue`
+  std::vector<Sender> senders GUARDED_BY(mutex);
 };
 
 RepeatSenderPool::RepeatSenderPool(size_t maxSenders) : core_(std::make_shared<Core>(maxSenders)) {}
 
 RepeatSenderPool::~RepeatSenderPool() = default;
 
-void RepeatSenderPool::submit(Task task, int times) {
+void RepeatSenderPool::submit(os::Clock& clock, Task task, int times) {
   if (times < 1 || !task) return;
   Core& core = *core_;
-  std::lock_guard lock(core.mutex);
+  os::MutexLock lock(core.mutex);
   core.queue.push_back({std::make_shared<const Task>(std::move(task)), times});
   core.pending += static_cast<size_t>(times);
   core.reapLeavers();
@@ -76,8 +76,8 @@ void RepeatSenderPool::submit(Task task, int times) {
     auto leaving = std::make_shared<bool>(false);
     // The routine holds the core, not the pool, so a sender that outlives the pool (no
     // stop() before unload) touches no freed memory.
-    auto worker =
-        os::CancellableWorker::start([core = core_, leaving](os::StopToken& token) { core->serve(token, leaving); });
+    auto worker = os::CancellableWorker::start(
+        clock, [core = core_, leaving](os::StopToken& token) { core->serve(token, leaving); });
     if (!worker) break;
     core.senders.push_back({std::move(worker), std::move(leaving)});
     ++added;
@@ -87,7 +87,7 @@ void RepeatSenderPool::submit(Task task, int times) {
 void RepeatSenderPool::stop() {
   std::vector<Core::Sender> ending;
   {
-    std::lock_guard lock(core_->mutex);
+    os::MutexLock lock(core_->mutex);
     core_->queue.clear();
     core_->pending = 0;
     ending.swap(core_->senders);
@@ -97,8 +97,14 @@ void RepeatSenderPool::stop() {
   for (Core::Sender& sender : ending) sender.worker->stop();
 }
 
+bool RepeatSenderPool::idle() const {
+  os::MutexLock lock(core_->mutex);
+  return core_->pending == 0 && std::all_of(core_->senders.begin(), core_->senders.end(),
+                                            [](const Core::Sender& sender) { return *sender.leaving; });
+}
+
 size_t RepeatSenderPool::senderCount() const {
-  std::lock_guard lock(core_->mutex);
+  os::MutexLock lock(core_->mutex);
   return core_->senders.size();
 }
 

@@ -25,8 +25,8 @@ class RepeatSenderPool {
   RepeatSenderPool(const RepeatSenderPool&) = delete;
   RepeatSenderPool& operator=(const RepeatSenderPool&) = delete;
 
-  // Queues `times` runs of `task`; nothing for a count below 1.
-  void submit(Task task, int times);
+  // Queues `times` runs of `task`; nothing for a count below 1. The senders wait on `clock`.
+  void submit(os::Clock& clock, Task task, int times);
 
   // Drops every queued run, ends the running ones and joins their threads. The pool takes
   // new work afterwards.
@@ -34,6 +34,8 @@ class RepeatSenderPool {
 
   // Threads started and not yet joined (some may be on their way out).
   size_t senderCount() const;
+  // True when no run is queued or running.
+  bool idle() const;
 
  private:
   struct Core;

@@ -1,5 +1,7 @@
 #include "monitor/session/monitoring_session.h"
 
+#include <tuple>
+
 #include "datafiles/data_files.h"
 #include "monitor/delivery/reply.h"
 
@@ -21,31 +23,39 @@ void runSessionExpiry(PluginState& state, os::StopToken& stop) {
       kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
   if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
   sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
-  // Ended during the send (a refresh is waiting for it): the session it would close lives on.
+  // Ended during the send (refreshed meanwhile): the session it would close lives on.
   if (stop.stopRequested()) return;
-  folder.remove(datafiles::kSessionFile);
+  std::ignore = folder.remove(datafiles::kSessionFile);
 }
 
 }  // namespace
 
 bool sessionOpen(const PluginState& state) { return state.dataFolder().exists(datafiles::kSessionFile); }
 
-void openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef) {
+bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef) {
   const datafiles::DataFolder folder = state.dataFolder();
-  folder.write(datafiles::kSessionTargetKey, target);
-  folder.write(datafiles::kSessionKindKey, sessionKindText(kind));
+  if (!folder.write(datafiles::kSessionTargetKey, target) ||
+      !folder.write(datafiles::kSessionKindKey, sessionKindText(kind))) {
+    // Half a session would forward as a group session that never ends: none rather.
+    std::ignore = folder.remove(datafiles::kSessionFile);
+    return false;
+  }
   refreshSession(state, replyRef);
+  return true;
 }
 
 void refreshSession(PluginState& state, std::string_view replyRef) {
-  state.sessionWorker.replace([&state](os::StopToken& stop) { runSessionExpiry(state, stop); });
+  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) { runSessionExpiry(state, stop); });
   state.sessionReplyRef.set(replyRef);
 }
 
-void closeSession(PluginState& state) {
+bool closeSession(PluginState& state) {
   // Ending the worker first: once config.ini is gone it must not still say "结束".
-  state.sessionWorker.stop();
-  state.dataFolder().remove(datafiles::kSessionFile);
+  state.sessionWorker.end();
+  if (state.dataFolder().remove(datafiles::kSessionFile)) return true;
+  // Still open: it keeps a lifetime.
+  refreshSession(state, state.sessionReplyRef.get());
+  return false;
 }
 
 ChatKind sessionChatKind(const PluginState& state) {
@@ -60,12 +70,11 @@ void sendIntoSession(const PluginState& state, std::string_view text) {
 
 void toggleSession(PluginState& state, const ChatMessage& message) {
   if (sessionOpen(state)) {
-    closeSession(state);
-    reply(state, message, "结束");
+    reply(state, message, closeSession(state) ? "结束" : kDataFileFailedAnswer);
     return;
   }
-  openSession(state, message.kind, message.replyTarget(), message.messageId);
-  reply(state, message, "开始");
+  const bool opened = openSession(state, message.kind, message.replyTarget(), message.messageId);
+  reply(state, message, opened ? "开始" : kDataFileFailedAnswer);
 }
 
 }  // namespace corvalin::monitor

@@ -13,15 +13,18 @@ namespace corvalin::monitor {
 
 bool sessionOpen(const PluginState& state);
 
-// Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing.
-void openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef);
+// Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing. False
+// when config.ini could not be written: then no session is open.
+[[nodiscard]] bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef);
 
 // Ends the running SessionExpiryWorker, starts a new one, and makes `replyRef` the id that
 // session traffic answers.
 void refreshSession(PluginState& state, std::string_view replyRef);
 
-// Deletes config.ini and ends the SessionExpiryWorker (which then sends nothing). Sends nothing.
-void closeSession(PluginState& state);
+// Ends the SessionExpiryWorker (which then sends nothing) and deletes config.ini. Sends
+// nothing. False when config.ini could not be deleted: the session then stays open, with a
+// fresh lifetime.
+[[nodiscard]] bool closeSession(PluginState& state);
 
 // The open session's kind as config.ini says: "假" is one-to-one, any other value (a
 // missing key included) a group.

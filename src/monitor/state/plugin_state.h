@@ -6,7 +6,6 @@
 #pragma once
 
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,8 @@
 #include "monitor/repeat/repeat_sender_pool.h"
 #include "monitor/state/shared_text.h"
 #include "monitor/state/worker_slot.h"
-#include "os/local_clock.h"
+#include "os/mutex.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
@@ -35,8 +35,8 @@ struct PluginState {
   SharedText sessionReplyRef;
   gateway::HostGateway gateway;
   // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
-  std::mutex lastReplyEntryMutex;
-  std::vector<std::string> lastReplyEntry;
+  os::Mutex lastReplyEntryMutex;
+  std::vector<std::string> lastReplyEntry GUARDED_BY(lastReplyEntryMutex);
   // Counts the registry and writes its next key as one step for all forwards.
   ReplyRegistry replyRegistry;
   SharedText pluginName;
@@ -45,14 +45,19 @@ struct PluginState {
   // The threads that send repetitions; Uninit stops them with the tracked workers.
   RepeatSenderPool repeatSenders;
   // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
-  std::mutex versionTextMutex;
-  std::string versionText;
+  os::Mutex versionTextMutex;
+  std::string versionText GUARDED_BY(versionTextMutex);
 
   Timings timings;
-  os::Clock clock = os::systemClock();
-  datafiles::IniStore* iniStore = &datafiles::platformIniStore();
+  // The files, the clock and the random source; the store reads and writes the data files
+  // through the same files.
+  os::Platform platform = os::systemPlatform();
+  datafiles::IniStore* iniStore = &datafiles::systemIniStore();
 
-  datafiles::DataFolder dataFolder() const { return datafiles::DataFolder(dataDirectory.get(), *iniStore); }
+  datafiles::DataFolder dataFolder() const {
+    return datafiles::DataFolder(dataDirectory.get(), *iniStore, platform.files());
+  }
+  os::Clock& clock() const { return platform.clock(); }
 };
 
 }  // namespace corvalin::monitor

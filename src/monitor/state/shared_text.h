@@ -2,31 +2,32 @@
 // ever holds a text that another thread has released.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "os/mutex.h"
 
 namespace corvalin::monitor {
 
 class SharedText {
  public:
-  std::string get() const {
-    std::lock_guard lock(mutex_);
+  std::string get() const EXCLUDES(mutex_) {
+    os::MutexLock lock(mutex_);
     return text_;
   }
-  void set(std::string_view text) {
+  void set(std::string_view text) EXCLUDES(mutex_) {
     std::string fresh(text);
-    std::lock_guard lock(mutex_);
+    os::MutexLock lock(mutex_);
     text_.swap(fresh);
   }
-  bool equals(std::string_view other) const {
-    std::lock_guard lock(mutex_);
+  bool equals(std::string_view other) const EXCLUDES(mutex_) {
+    os::MutexLock lock(mutex_);
     return text_ == other;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::string text_;
+  mutable os::Mutex mutex_;
+  std::string text_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvalin::monitor

@@ -17,8 +17,8 @@ std::string UnixTimeText(bool tenDigits, bool pad, const os::LocalDateTime& time
   return text + millis;
 }
 
-std::string UnixTimeText(bool tenDigits, bool pad, const os::Clock& clock) {
-  os::LocalDateTime now = clock();
+std::string UnixTimeText(bool tenDigits, bool pad, os::Clock& clock) {
+  os::LocalDateTime now = clock.localNow();
   now.millisecond = 0;
   return UnixTimeText(tenDigits, pad, now);
 }

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "os/local_clock.h"
+#include "os/local_date_time.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
@@ -13,7 +14,7 @@ namespace corvalin::monitor {
 // three digits.
 std::string UnixTimeText(bool tenDigits, bool pad, const os::LocalDateTime& time);
 // The same for the clock's current time, read to the whole second.
-std::string UnixTimeText(bool tenDigits, bool pad, const os::Clock& clock = os::systemClock());
+std::string UnixTimeText(bool tenDigits, bool pad, os::Clock& clock);
 
 // "2025年3月2日14时5分7秒", leaving out trailing zero parts of the time ("2025年3月2日14时",
 // "2025年3月2日" at midnight).

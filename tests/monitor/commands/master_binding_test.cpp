@@ -151,7 +151,7 @@ double digitChiSquare() {
   constexpr int kCodes = 10000;
   std::array<long, 10> counts{};
   for (int i = 0; i < kCodes; ++i) {
-    const std::optional<std::string> code = drawVerificationCode();
+    const std::optional<std::string> code = drawVerificationCode(os::systemRandom());
     if (!code || code->size() != kVerificationCodeDigits) {
       ADD_FAILURE() << "no code of ten characters";
       return HUGE_VAL;

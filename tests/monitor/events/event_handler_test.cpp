@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "datafiles/data_files.h"
 #include "monitor/repeat_fixture.h"
 
@@ -21,12 +19,7 @@ HostCall acknowledgement(const std::string& eventId) { return {testing::kAnswerI
 
 class EventHandlerTest : public RepeatTest {
  protected:
-  EventHandlerTest() {
-    bindMaster();
-    state.timings.privateSessionLifetime = 600ms;
-    state.timings.groupSessionLifetime = 300ms;
-    state.clock = [] { return os::LocalDateTime{2025, 2, 20, 15, 6, 11, 0}; };
-  }
+  EventHandlerTest() { bindMaster(); }
 };
 
 TEST_F(EventHandlerTest, ReportsGoIntoTheOpenSessionOnly) {
@@ -36,7 +29,6 @@ TEST_F(EventHandlerTest, ReportsGoIntoTheOpenSessionOnly) {
   EXPECT_EQ(event(groupAdd), 0);
   EXPECT_EQ(takeCalls(), Calls{});
 
-  state.timings.privateSessionLifetime = 1h;
   privateMessage(kMaster, "m1", "监控");
   takeCalls();
   EXPECT_EQ(event(groupAdd), 0);
@@ -61,7 +53,6 @@ TEST_F(EventHandlerTest, ReportsGoIntoTheOpenSessionOnly) {
 
   // In a group session the reports go to its group, answering the master's latest message there.
   privateMessage(kMaster, "m2", "监控");
-  state.timings.groupSessionLifetime = 1h;
   groupMessage(kGroup, kMaster, "m3", "监控");
   takeCalls();
   EXPECT_EQ(event(friendAdd), 0);
@@ -90,20 +81,20 @@ TEST_F(EventHandlerTest, PressesByOthersOrWithoutActivationDoNothing) {
 
   // Without the activation the master's press registers nothing either.
   state.masterId.set(kMaster);
-  state.dataFolder().remove(datafiles::kRepeatFile);
+  ASSERT_TRUE(state.dataFolder().remove(datafiles::kRepeatFile));
   EXPECT_EQ(press(kGroup, "艾特", "ev-6", "cb-6"), 0);
   EXPECT_EQ(takeCalls(), Calls{});
   EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "<missing>");
 }
 
 TEST_F(EventHandlerTest, TheCallbackIdIsForgottenAfterItsLifetime) {
-  state.timings.callbackLifetime = 300ms;
   privateMessage(kUser, "m1", "无艾特复读");
   ASSERT_EQ(press(kGroup, "艾特", "ev-1", "cb-1"), 1);
-  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(clock.awaitWaiting(1));
+  clock.advance(289999ms);
   EXPECT_NE(fileBytes(datafiles::kRepeatFile), "<missing>");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "<missing>");
+  clock.advance(1ms);
+  EXPECT_TRUE(waitUntil([&] { return fileBytes(datafiles::kRepeatFile) == "<missing>"; }, 20s));
   takeCalls();
   privateMessage(kUser, "m2", "无艾特复读你好 2");
   EXPECT_EQ(settledCalls(), Calls{privateSend(kUser, "请先激活回调\r\n指令：无艾特复读", "m2")});
@@ -115,9 +106,11 @@ TEST_F(EventHandlerTest, TestButtonTogglesAGroupSession) {
   EXPECT_EQ(fileBytes(datafiles::kSessionFile),
             "[msg]\r\nfrom=" + std::string(kGroup) + "\r\n[状态]\r\n是否为群组=真\r\n");
   // The session expires after the group lifetime, answering the press.
-  ASSERT_TRUE(waitForCalls(1, 2s));
+  ASSERT_TRUE(clock.awaitWaiting(1));
+  clock.advance(290s);
+  ASSERT_TRUE(waitForCalls(1, 20s));
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroup, "结束", "i-1")});
-  EXPECT_EQ(fileBytes(datafiles::kSessionFile), "<missing>");
+  EXPECT_TRUE(waitUntil([&] { return fileBytes(datafiles::kSessionFile) == "<missing>"; }, 20s));
 
   // Pressed again while open: closed at once, "结束" quoting the new press, no expiry later.
   EXPECT_EQ(press(kGroup, "测试", "ev-2", "i-2"), 0);
@@ -125,7 +118,8 @@ TEST_F(EventHandlerTest, TestButtonTogglesAGroupSession) {
   EXPECT_EQ(takeCalls(), (Calls{acknowledgement("ev-2"), groupSend(kGroup, "开始", "i-2"), acknowledgement("ev-3"),
                                 groupSend(kGroup, "结束", "i-3")}));
   EXPECT_EQ(fileBytes(datafiles::kSessionFile), "<missing>");
-  EXPECT_EQ(settledCalls(400ms), Calls{});
+  clock.advance(1h);
+  EXPECT_EQ(settledCalls(), Calls{});
 }
 
 TEST_F(EventHandlerTest, TestButtonInAOneToOneChatOpensAOneToOneSession) {
@@ -135,9 +129,13 @@ TEST_F(EventHandlerTest, TestButtonInAOneToOneChatOpensAOneToOneSession) {
             "[msg]\r\nfrom=" + std::string(kMaster) + "\r\n[状态]\r\n是否为群组=假\r\n");
   // Forwards go to the master's one-to-one chat, and the session ends after its lifetime.
   groupMessage(kGroup, kUser, "m1", "hello");
-  ASSERT_TRUE(waitForCalls(1, 2s));
+  ASSERT_TRUE(waitForCalls(1, 20s));
   EXPECT_EQ(takeCalls().at(0).operation, testing::kSendPrivate);
-  ASSERT_TRUE(waitForCalls(1, 2s));
+  ASSERT_TRUE(clock.awaitWaiting(1));
+  clock.advance(3589999ms);
+  EXPECT_EQ(takeCalls(), Calls{});
+  clock.advance(1ms);
+  ASSERT_TRUE(waitForCalls(1, 20s));
   EXPECT_EQ(takeCalls(), Calls{privateSend(kMaster, "结束", "i-1")});
 }
 

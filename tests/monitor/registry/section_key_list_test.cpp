@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "datafiles/ini_store.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
@@ -45,36 +45,37 @@ TEST(SectionKeyList, ReadsKeyNamesFromRawText) {
 
 TEST(SectionKeyList, MissingFileGivesNoKeys) {
   testing::TempFolder folder;
-  EXPECT_EQ(SectionKeyList(folder.file("none.ini"), "msgid"), Keys{});
+  EXPECT_EQ(SectionKeyList(os::systemFileSystem(), folder.file("none.ini"), "msgid"), Keys{});
 }
 
 void writeRegistry(datafiles::IniStore& store, const std::string& path) {
-  for (const char* key : {"1", "2", "3"}) store.write(path, "msgid", key, std::string("abc:") + key + ":" + "中文");
-  store.write(path, "other", "k", "v");
-  store.write(path, "msgid", "4", "x");
+  for (const char* key : {"1", "2", "3"})
+    ASSERT_TRUE(store.write(path, "msgid", key, std::string("abc:") + key + ":" + "中文"));
+  ASSERT_TRUE(store.write(path, "other", "k", "v"));
+  ASSERT_TRUE(store.write(path, "msgid", "4", "x"));
 }
 
 // The profile functions of the platform (Windows) and our own store must give the same lists.
 TEST(SectionKeyList, ReadsFilesThatTheStoresWrite) {
-  datafiles::PortableIniStore portable;
-  for (datafiles::IniStore* store : {&datafiles::platformIniStore(), static_cast<datafiles::IniStore*>(&portable)}) {
+  datafiles::PortableIniStore portable(os::systemFileSystem());
+  for (datafiles::IniStore* store : {&datafiles::systemIniStore(), static_cast<datafiles::IniStore*>(&portable)}) {
     testing::TempFolder folder;
     const std::string path = folder.file("回复ID.ini");
     writeRegistry(*store, path);
-    EXPECT_EQ(SectionKeyList(path, "msgid"), (Keys{"1", "2", "3", "4"}));
-    EXPECT_EQ(SectionKeyList(path, "other"), Keys{"k"});
-    EXPECT_EQ(SectionKeyList(path, "none"), Keys{});
+    EXPECT_EQ(SectionKeyList(os::systemFileSystem(), path, "msgid"), (Keys{"1", "2", "3", "4"}));
+    EXPECT_EQ(SectionKeyList(os::systemFileSystem(), path, "other"), Keys{"k"});
+    EXPECT_EQ(SectionKeyList(os::systemFileSystem(), path, "none"), Keys{});
   }
 }
 
 TEST(SectionKeyList, FileEndingWithoutLineBreak) {
   testing::TempFolder folder;
   const std::string path = folder.file("回复ID.ini");
-  ASSERT_TRUE(os::writeFileBytes(path, "[msgid]\r\n1=a:b\r\n2=c:d"));
-  EXPECT_EQ(SectionKeyList(path, "msgid"), (Keys{"1", "2"}));
+  ASSERT_TRUE(os::systemFileSystem().write(path, "[msgid]\r\n1=a:b\r\n2=c:d"));
+  EXPECT_EQ(SectionKeyList(os::systemFileSystem(), path, "msgid"), (Keys{"1", "2"}));
   // The profile functions append to such a file; the list follows.
-  datafiles::platformIniStore().write(path, "msgid", "3", "e");
-  EXPECT_EQ(SectionKeyList(path, "msgid"), (Keys{"1", "2", "3"}));
+  ASSERT_TRUE(datafiles::systemIniStore().write(path, "msgid", "3", "e"));
+  EXPECT_EQ(SectionKeyList(os::systemFileSystem(), path, "msgid"), (Keys{"1", "2", "3"}));
 }
 
 }  // namespace

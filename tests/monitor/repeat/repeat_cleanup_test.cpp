@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "monitor/repeat/repeat_commands.h"
+#include "os/platform.h"
+#include "support/manual_clock.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
@@ -14,39 +16,50 @@ using namespace std::chrono_literals;
 struct RepeatCleanupTest : ::testing::Test {
   void SetUp() override {
     state.dataDirectory.set(folder.path());
-    state.timings.callbackLifetime = 300ms;
-    state.dataFolder().write(datafiles::kCallbackIdKey, "cb");
+    state.platform = os::Platform(os::systemFileSystem(), clock, os::systemRandom());
+    ASSERT_TRUE(state.dataFolder().write(datafiles::kCallbackIdKey, "cb"));
   }
-  void TearDown() override { state.cleanupWorker.stop(); }
+  void TearDown() override { state.cleanupWorker.join(); }
   bool repeatFileExists() const { return state.dataFolder().exists(datafiles::kRepeatFile); }
+  // Once the clock has passed the worker's end it deletes the file; this waits for that.
+  bool eventuallyGone() const {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (repeatFileExists() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return !repeatFileExists();
+  }
 
   testing::TempFolder folder;
+  testing::ManualClock clock;
   PluginState state;
 };
 
 TEST_F(RepeatCleanupTest, DeletesTheRepeatFileWhenTheLifetimeIsOver) {
   restartRepeatCleanup(state);
-  std::this_thread::sleep_for(150ms);
+  ASSERT_TRUE(clock.awaitWaitsBegun(1));
+  clock.advance(289999ms);
   EXPECT_TRUE(repeatFileExists());
-  std::this_thread::sleep_for(400ms);
-  EXPECT_FALSE(repeatFileExists());
+  clock.advance(1ms);
+  EXPECT_TRUE(eventuallyGone());
   EXPECT_FALSE(state.cleanupWorker.running());
 }
 
 TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
   restartRepeatCleanup(state);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(clock.awaitWaitsBegun(1));
+  clock.advance(200s);
   restartRepeatCleanup(state);
-  std::this_thread::sleep_for(200ms);  // 400 ms after the first start, 200 ms after the second
+  ASSERT_TRUE(clock.awaitWaitsBegun(2));
+  clock.advance(200s);  // 400 s after the first start, 200 s after the second
   EXPECT_TRUE(repeatFileExists());
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(repeatFileExists());
+  clock.advance(90s);
+  EXPECT_TRUE(eventuallyGone());
 }
 
 TEST_F(RepeatCleanupTest, AnEndedWorkerDeletesNothing) {
   restartRepeatCleanup(state);
-  state.cleanupWorker.stop();
-  std::this_thread::sleep_for(450ms);
+  ASSERT_TRUE(clock.awaitWaitsBegun(1));
+  state.cleanupWorker.join();
+  clock.advance(1h);
   EXPECT_TRUE(repeatFileExists());
 }
 

@@ -97,35 +97,32 @@ TEST_F(RepeatTest, ActivationRegistrationAndRepeatWithoutMention) {
 }
 
 TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
-  state.timings.resendWait = 100ms;
-  // The host refuses the first k sends of each content.
+  // The host refuses the first k sends of each content; it notes the clock at each send.
   std::mutex mutex;
   std::map<std::string, int> refusals{{"a", 3}, {"b", 1}, {"c", 0}};
-  std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> sent;
+  std::map<std::string, std::vector<std::chrono::milliseconds>> sent;
   host.setResponder([&](const HostCall& call) -> std::string {
     std::lock_guard lock(mutex);
-    sent[call.text].push_back(std::chrono::steady_clock::now());
+    sent[call.text].push_back(clock.monotonicNow());
     if (refusals[call.text]-- > 0) return kRateLimitResponse;
     return "{\"code\":0,\"message\":\"ok\",\"id\":\"x\"}";
   });
   privateMessage(kUser, "m1", "复读a");
   privateMessage(kUser, "m2", "复读b");
   privateMessage(kUser, "m3", "复读c");
-  settledCalls(300ms);
+  advanceWhileResending();
   std::lock_guard lock(mutex);
   EXPECT_EQ(sent["a"].size(), 4u);
   EXPECT_EQ(sent["b"].size(), 2u);
   EXPECT_EQ(sent["c"].size(), 1u);
-  for (const auto& [content, at] : sent) {
-    for (size_t i = 1; i < at.size(); ++i) {
-      EXPECT_GE(at[i] - at[i - 1], 95ms) << content;
-      EXPECT_LT(at[i] - at[i - 1], 1s) << content;  // loose: sanitizer builds read slowly
-    }
-  }
-  // A response that is not JSON ends the repetition after one send.
+  for (const auto& [content, at] : sent)
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 100ms) << content;
+}
+
+TEST_F(RepeatTest, AnAnswerThatIsNotJsonEndsTheRepetitionAfterOneSend) {
   host.setResponder([](const HostCall&) { return std::string("接口调用超过频率限制"); });
   privateMessage(kUser, "m4", "复读d");
-  EXPECT_EQ(settledCalls(300ms), Calls{privateSend(kUser, "d", "m4")});
+  EXPECT_EQ(settledCalls(), Calls{privateSend(kUser, "d", "m4")});
 }
 
 TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
@@ -159,18 +156,17 @@ TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   privateMessage(kUser, "m1", "无艾特复读");
   press(kGroup, "艾特", "ev-1", "cb-1");
   privateMessage(kUser, "m2", "复读刷屏 50");
-  ASSERT_TRUE(waitForCalls(20, 2s));
-  // Senders start as jobs arrive; on a slow machine the last may come after the 20th call.
-  const size_t expected = baseline + kMaxRepeatSenders + 2;  // senders, session, cleanup
-  EXPECT_TRUE(waitUntil([&] { return testing::processThreadCount() == expected; }, 2s))
-      << testing::processThreadCount() << " threads, expected " << expected;
+  // Every sender has sent once and waits to send again, beside the session and cleanup workers.
+  ASSERT_TRUE(clock.awaitWaiting(kMaxRepeatSenders + 2));
+  const size_t expected = baseline + kMaxRepeatSenders + 2;
+  EXPECT_EQ(testing::processThreadCount(), expected);
 
   const auto start = std::chrono::steady_clock::now();
   shell::uninitPlugin(state);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(testing::processThreadCount(), baseline);
   const size_t callsAtUninit = host.calls().size();
-  std::this_thread::sleep_for(300ms);
+  clock.advance(1h);
   EXPECT_EQ(host.calls().size(), callsAtUninit);
   EXPECT_EQ(fileBytes(datafiles::kRepeatFile), "<missing>");
   EXPECT_EQ(fileBytes(datafiles::kSessionFile), "<missing>");

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "monitor/thread_count.h"
+#include "support/manual_clock.h"
 
 namespace corvalin::monitor {
 namespace {
@@ -28,7 +30,7 @@ struct Concurrency {
       int seen = peak.load();
       while (at > seen && !peak.compare_exchange_weak(seen, at)) {
       }
-      token.waitFor(hold);
+      std::ignore = token.waitFor(hold);
       --now;
       ++runs;
     };
@@ -48,43 +50,49 @@ bool eventually(Done done, std::chrono::milliseconds limit = 5s) {
 
 TEST(RepeatSenderPool, RunsEveryRepetitionOnAtMostEightThreads) {
   const size_t baseline = baselineThreadCount();
+  testing::ManualClock clock;
   RepeatSenderPool pool;
   Concurrency probe;
   size_t peakThreads = 0;
-  pool.submit(probe.task(10ms), 60);
-  pool.submit(probe.task(10ms), 40);
-  while (probe.runs < 100) {
+  pool.submit(clock, probe.task(10ms), 60);
+  pool.submit(clock, probe.task(10ms), 40);
+  // Each round, eight runs are inside their wait at once (the last round four); the clock ends
+  // them together.
+  for (size_t begun = kMaxRepeatSenders;; begun += kMaxRepeatSenders) {
+    ASSERT_TRUE(clock.awaitWaitsBegun(std::min<size_t>(begun, 100)));
     peakThreads = std::max(peakThreads, processThreadCount() - baseline);
-    std::this_thread::sleep_for(1ms);
+    clock.advance(10ms);
+    if (begun >= 100) break;
   }
-  EXPECT_EQ(probe.runs, 100);
+  EXPECT_TRUE(eventually([&] { return probe.runs == 100; }));
   EXPECT_EQ(probe.peak, static_cast<int>(kMaxRepeatSenders));
-  EXPECT_LE(peakThreads, kMaxRepeatSenders);
-  EXPECT_GE(peakThreads, 1u);
+  EXPECT_EQ(peakThreads, kMaxRepeatSenders);
   // With no work left the senders leave: an idle plugin holds no thread.
   EXPECT_TRUE(eventually([&] { return processThreadCount() == baseline; }));
   pool.stop();
 }
 
 TEST(RepeatSenderPool, FewRunsStartFewThreads) {
+  testing::ManualClock clock;
   RepeatSenderPool pool;
   Concurrency probe;
-  pool.submit(probe.task(200ms), 3);
+  pool.submit(clock, probe.task(200ms), 3);
   EXPECT_EQ(pool.senderCount(), 3u);
-  pool.submit(probe.task(0ms), 0);
-  pool.submit(probe.task(0ms), -5);
+  pool.submit(clock, probe.task(0ms), 0);
+  pool.submit(clock, probe.task(0ms), -5);
   EXPECT_EQ(pool.senderCount(), 3u);
-  EXPECT_TRUE(eventually([&] { return probe.now == 3; }));
+  EXPECT_TRUE(clock.awaitWaiting(3));
   pool.stop();
   EXPECT_EQ(probe.peak, 3);
 }
 
 TEST(RepeatSenderPool, StopDropsQueuedRunsAndEndsWaitingOnes) {
   const size_t baseline = baselineThreadCount();
+  testing::ManualClock clock;
   RepeatSenderPool pool;
   Concurrency probe;
-  pool.submit(probe.task(1h), 100);
-  ASSERT_TRUE(eventually([&] { return probe.now == static_cast<int>(kMaxRepeatSenders); }));
+  pool.submit(clock, probe.task(1h), 100);
+  ASSERT_TRUE(clock.awaitWaiting(kMaxRepeatSenders));
   const auto start = std::chrono::steady_clock::now();
   pool.stop();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
@@ -94,23 +102,25 @@ TEST(RepeatSenderPool, StopDropsQueuedRunsAndEndsWaitingOnes) {
 }
 
 TEST(RepeatSenderPool, TakesWorkAgainAfterStop) {
+  testing::ManualClock clock;
   RepeatSenderPool pool;
   Concurrency probe;
-  pool.submit(probe.task(1h), 2);
-  ASSERT_TRUE(eventually([&] { return probe.now == 2; }));
+  pool.submit(clock, probe.task(1h), 2);
+  ASSERT_TRUE(clock.awaitWaiting(2));
   pool.stop();
-  pool.submit(probe.task(0ms), 5);
+  pool.submit(clock, probe.task(0ms), 5);
   EXPECT_TRUE(eventually([&] { return probe.runs == 7; }));
   pool.stop();
 }
 
 TEST(RepeatSenderPool, SubmitsFromManyThreadsAllRun) {
+  testing::ManualClock clock;
   RepeatSenderPool pool;
   Concurrency probe;
   std::vector<std::thread> hosts;
   for (int i = 0; i < 8; ++i) {
     hosts.emplace_back([&] {
-      for (int j = 0; j < 20; ++j) pool.submit(probe.task(0ms), 3);
+      for (int j = 0; j < 20; ++j) pool.submit(clock, probe.task(0ms), 3);
     });
   }
   for (auto& host : hosts) host.join();

@@ -7,7 +7,7 @@
 
 #include "loader/plugin_library.h"
 #include "monitor/thread_count.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
@@ -66,8 +66,8 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   std::this_thread::sleep_for(2s);
   EXPECT_EQ(host.calls().size(), callsAtUninit);
   EXPECT_EQ(testing::processThreadCount(), baseline);
-  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "config.ini"));
-  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "复读.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(testing::pluginDataFolder() + "config.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(testing::pluginDataFolder() + "复读.ini"));
   std::printf("figure uninit_ms %lld\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   testing::removeTree(testing::pluginDataFolder());

@@ -6,7 +6,7 @@
 
 #include "loader/plugin_library.h"
 #include "monitor/forwarding_check.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
@@ -55,7 +55,8 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const std::string registry = os::readFileBytes(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
+  const std::string registry =
+      os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   EXPECT_EQ(checkForwards(registry, host.calls(), privateSend(kMasterId, "", "open"), kGroup, ids), "");
 
   host.reset();
@@ -66,7 +67,7 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   // Uninit ends the session silently, long before its lifetime.
   host.reset();
   exports.Uninit();
-  EXPECT_FALSE(os::fileExists(testing::pluginDataFolder() + "config.ini"));
+  EXPECT_FALSE(os::systemFileSystem().exists(testing::pluginDataFolder() + "config.ini"));
   EXPECT_TRUE(host.calls().empty());
   testing::removeTree(testing::pluginDataFolder());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/manual_clock.h"
+
 namespace corvalin::monitor {
 namespace {
 
@@ -44,10 +46,11 @@ TEST(UnixTimeText, CountsSecondsFromEightOClockOnTheFirstDayOf1970) {
 }
 
 TEST(UnixTimeText, ReadsTheClockToTheWholeSecond) {
-  const os::Clock clock = [] { return LocalDateTime{2025, 3, 2, 14, 0, 0, 789}; };
+  testing::ManualClock clock({2025, 3, 2, 14, 0, 0, 0});
+  clock.advance(std::chrono::milliseconds(789));
   EXPECT_EQ(UnixTimeText(true, false, clock), "1740895200");
   EXPECT_EQ(UnixTimeText(false, false, clock), "1740895200000");
-  EXPECT_EQ(UnixTimeText(true, false).size(), 10u);
+  EXPECT_EQ(UnixTimeText(true, false, os::systemClock()).size(), 10u);
 }
 
 }  // namespace

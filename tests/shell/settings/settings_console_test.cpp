@@ -4,10 +4,11 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "datafiles/data_files.h"
 #include "os/codec.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "shell/settings_window_console.h"
 #include "support/temp_folder.h"
 
@@ -20,10 +21,11 @@ class SettingsConsoleTest : public ::testing::Test {
   std::string run(const std::string& input) {
     std::istringstream in(input);
     std::ostringstream out;
-    runSettingsConsole(datafiles::DataFolder(temp.path(), datafiles::platformIniStore()), in, out);
+    runSettingsConsole(datafiles::DataFolder(temp.path(), datafiles::systemIniStore(), os::systemFileSystem()), in,
+                       out);
     return out.str();
   }
-  std::optional<std::string> masterFile() const { return os::readFileBytes(temp.file("主人.ini")); }
+  std::optional<std::string> masterFile() const { return os::systemFileSystem().read(temp.file("主人.ini")); }
 
   testing::TempFolder temp;
 };
@@ -61,7 +63,7 @@ TEST_F(SettingsConsoleTest, EachCommandWritesItsKeyAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    os::deleteFile(temp.file("主人.ini"));
+    std::ignore = os::systemFileSystem().remove(temp.file("主人.ini"));  // the case before may have written it
     run(os::utf8FromCp936(c.input));
     if (c.file) {
       EXPECT_EQ(masterFile(), std::string(c.file));

@@ -7,7 +7,7 @@
 
 #include "loader/plugin_library.h"
 #include "os/codec.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::testing {
@@ -22,14 +22,15 @@ TEST(SettingExport, RunsTheConsoleFormOnTheTerminalAndWritesTheDataDirectory) {
 
   TempFolder temp;
   const std::string input = temp.file("typed.txt");
-  ASSERT_TRUE(os::writeFileBytes(input, os::utf8FromCp936("edit 李四\n设置\n2\nclose\n")));
+  ASSERT_TRUE(os::systemFileSystem().write(input, os::utf8FromCp936("edit 李四\n设置\n2\nclose\n")));
   ASSERT_TRUE(std::freopen(nativePath(input).c_str(), "r", stdin));
 
   char name[256], description[256];
   library->exports().Init(name, description, "{}");
   library->exports().Enable();
   library->exports().Setting();
-  EXPECT_EQ(os::readFileBytes(directory + "主人.ini"), "[主人]\r\n主人=李四\r\n[设置]\r\n触发模式=主人触发\r\n");
+  EXPECT_EQ(os::systemFileSystem().read(directory + "主人.ini"),
+            "[主人]\r\n主人=李四\r\n[设置]\r\n触发模式=主人触发\r\n");
   library->exports().Uninit();
 }
 

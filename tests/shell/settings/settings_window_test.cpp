@@ -6,9 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "loader/plugin_library.h"
-#include "os/file_system.h"
+#include "os/platform.h"
 #include "shell/settings/window_driver.h"
 #include "support/temp_folder.h"
 
@@ -25,7 +26,7 @@ const std::string& dataDirectory() {
   return directory;
 }
 std::string masterFilePath() { return dataDirectory() + "主人.ini"; }
-std::optional<std::string> masterFile() { return os::readFileBytes(masterFilePath()); }
+std::optional<std::string> masterFile() { return os::systemFileSystem().read(masterFilePath()); }
 
 struct Control {
   const char16_t* className;
@@ -65,8 +66,8 @@ class SettingsWindowTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(library_);
-    os::makeDirectories(dataDirectory());
-    os::deleteFile(masterFilePath());
+    ASSERT_TRUE(os::systemFileSystem().makeFolders(dataDirectory()));
+    std::ignore = os::systemFileSystem().remove(masterFilePath());  // left by an earlier test, or not
   }
 
   // Calls Setting on the host thread and waits for its window; Setting must still be running.

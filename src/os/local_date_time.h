@@ -1,8 +1,7 @@
-// The OS seam: the local date and time.
+// The OS seam: a local date and time, as the clock tells it.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace corvalin::os {
 
@@ -17,14 +16,10 @@ struct LocalDateTime {
   friend bool operator==(const LocalDateTime&, const LocalDateTime&) = default;
 };
 
-// The current local date and time, to the millisecond.
-LocalDateTime localNow();
-
-// A source of "now"; handlers and helpers take one so that tests can fix the time.
-using Clock = std::function<LocalDateTime()>;
-inline Clock systemClock() { return &localNow; }
-
 // Days from 1970-01-01 to the given civil date (proleptic Gregorian), negative before it.
 int64_t daysFromCivil(int year, int month, int day);
+
+// The civil date and time `seconds` after 1970-01-01 00:00:00 (no time zone applied).
+LocalDateTime civilFromSeconds(int64_t seconds);
 
 }  // namespace corvalin::os
