@@ -9,7 +9,8 @@
 namespace corvalin::os {
 
 // Code page 936 -> UTF-16. A byte that the code page cannot decode (a lone lead byte, a pair
-// it does not define) becomes "?"; the rest of the text survives.
+// it does not define) becomes "?" and the rest of the text survives; on Windows the system's
+// converter takes the byte behind such a lead byte into the "?" as well.
 std::u16string toWide(std::string_view cp936);
 
 // UTF-16 -> code page 936; characters the code page lacks become its default character "?".

@@ -20,6 +20,18 @@ TEST(Codec, CharactersTheCodePageLacksBecomeQuestionMarks) {
   EXPECT_EQ(fromWide(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a?b");
 }
 
+TEST(Codec, BytesTheCodePageCannotDecodeBecomeQuestionMarksAndTheRestSurvives) {
+  EXPECT_EQ(toWide("a\x81"), u"a?");  // a lead byte with nothing behind it
+#ifdef _WIN32
+  // The system's converter takes the byte that cannot complete a lead byte into its "?".
+  EXPECT_EQ(toWide("\x81\x20z"), u"?z");
+  EXPECT_EQ(toWide("x\x81\x7F"), u"x?");
+#else
+  EXPECT_EQ(toWide("\x81\x20z"), u"? z");
+  EXPECT_EQ(toWide("x\x81\x7F"), u"x?\x7F");  // DEL is no trail byte
+#endif
+}
+
 TEST(Codec, EmptyTextsStayEmpty) {
   EXPECT_EQ(toWide(""), u"");
   EXPECT_EQ(fromWide(u""), "");
