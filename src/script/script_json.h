@@ -68,6 +68,11 @@ class ScriptJson {
   bool evalTrue(const std::string& expression);
   // Runs `expression` with the text held as the string value str_arg; true when it ran.
   bool runWithText(std::string_view text, const std::string& expression);
+  bool runWithText(const std::u16string& text, const std::string& expression);
+  // Like runWithText for a JSON text that `expression` reads, but a text nested deeper than
+  // the engines' readers bear never reaches the engine: it fails as a text that does not
+  // parse. `error`, when given, says why it failed.
+  bool runWithJson(std::string_view json, const std::string& expression, ScriptError* error = nullptr);
   bool run(const std::string& expression);
   ScriptJson objectFrom(const std::string& expression);
 
