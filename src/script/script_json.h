@@ -27,12 +27,13 @@ class ScriptJson {
   // A fresh engine with the helpers installed and an empty document.
   void setUp();
   // Replaces the engine and reads `json` into the document; true when the document is not
-  // null. `error`, when given, receives the engine's error of the reading.
+  // null. A text nested deeper than kJsonNestingLimit levels is refused unread, like one
+  // that does not parse. `error`, when given, receives the error of the reading.
   bool load(std::string_view json, ScriptError* error = nullptr);
   bool clearDocument();
   std::string documentJson();
   // Stores `value` as a string, or read as JSON with `asJson` (merged into an object that is
-  // already there; an empty text then removes the value).
+  // already there; an empty text then removes the value; too deep a text changes nothing).
   bool setText(std::string_view path = {}, std::string_view value = {}, bool asJson = false);
   // Assigns the value of a script expression: the expression runs as script.
   bool setScript(std::string_view path = {}, std::string_view expression = {});
