@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "os/codec.h"
+#include "script/json_nesting.h"
 #include "script/script_prelude.h"
 
 namespace corvalin::script {
@@ -50,6 +51,15 @@ std::string realText(double number) {
   return text.substr(0, e + 2) + exponent;
 }
 
+// The record of a text refused for its depth before any engine read it.
+ScriptError tooDeepError() {
+  ScriptError error;
+  error.number = -1;
+  error.source = "ScriptJson";
+  error.description = "JSON nested deeper than " + std::to_string(kJsonNestingLimit) + " levels";
+  return error;
+}
+
 }  // namespace
 
 ScriptJson::ScriptJson() : ScriptJson(platformScriptComponent()) {}
@@ -78,8 +88,7 @@ bool ScriptJson::load(std::string_view json, ScriptError* error) {
   if (engine_) setUp();
   if (!engine_) return false;
   run(varName_ + " = null");
-  const bool parsed = runWithText(json, varName_ + " = JSON.parse(str_arg)");
-  if (error) *error = parsed ? ScriptError{} : engine_->lastError();
+  runWithJson(json, varName_ + " = JSON.parse(str_arg)", error);
   run("str_arg = ''");
   return evalTrue(varName_ + " != null");
 }
@@ -93,11 +102,11 @@ bool ScriptJson::setText(std::string_view path, std::string_view value, bool asJ
   const bool existed = fullPath(p);
   if (!asJson) return runWithText(value, p + " = str_arg.replace(/\\\\/g, str_Code)");
   if (existed && evalText("Object.prototype.toString.call(" + p + ")") == u"[object Object]") {
-    return runWithText(value.empty() ? std::string_view("{}") : value,
+    return runWithJson(value.empty() ? std::string_view("{}") : value,
                        p + " = get__extend(" + p + ", JSON.parse(str_arg))");
   }
   if (value.empty()) return run(p + " = undefined");
-  return runWithText(value, p + " = JSON.parse(str_arg)");
+  return runWithJson(value, p + " = JSON.parse(str_arg)");
 }
 
 bool ScriptJson::setScript(std::string_view path, std::string_view expression) {
@@ -220,7 +229,22 @@ bool ScriptJson::evalTrue(const std::string& expression) {
 }
 
 bool ScriptJson::runWithText(std::string_view text, const std::string& expression) {
-  return engine_ && engine_->call(u"get__hold", os::toWide(text)) && run(expression);
+  return runWithText(os::toWide(text), expression);
+}
+
+bool ScriptJson::runWithText(const std::u16string& text, const std::string& expression) {
+  return engine_ && engine_->call(u"get__hold", text) && run(expression);
+}
+
+bool ScriptJson::runWithJson(std::string_view json, const std::string& expression, ScriptError* error) {
+  const std::u16string text = os::toWide(json);
+  if (!withinJsonNesting(text)) {
+    if (error) *error = tooDeepError();
+    return false;
+  }
+  const bool ran = runWithText(text, expression);
+  if (error && engine_) *error = ran ? ScriptError{} : engine_->lastError();
+  return ran;
 }
 
 bool ScriptJson::run(const std::string& expression) {

@@ -27,12 +27,13 @@ class ScriptJson {
   // A fresh engine with the helpers installed and an empty document.
   void setUp();
   // Replaces the engine and reads `json` into the document; true when the document is not
-  // null. `error`, when given, receives the engine's error of the reading.
+  // null. A text nested deeper than kJsonNestingLimit levels is refused unread, like one
+  // that does not parse. `error`, when given, receives the error of the reading.
   bool load(std::string_view json, ScriptError* error = nullptr);
   bool clearDocument();
   std::string documentJson();
   // Stores `value` as a string, or read as JSON with `asJson` (merged into an object that is
-  // already there; an empty text then removes the value).
+  // already there; an empty text then removes the value; too deep a text changes nothing).
   bool setText(std::string_view path = {}, std::string_view value = {}, bool asJson = false);
   // Assigns the value of a script expression: the expression runs as script.
   bool setScript(std::string_view path = {}, std::string_view expression = {});
@@ -68,6 +69,11 @@ class ScriptJson {
   bool evalTrue(const std::string& expression);
   // Runs `expression` with the text held as the string value str_arg; true when it ran.
   bool runWithText(std::string_view text, const std::string& expression);
+  bool runWithText(const std::u16string& text, const std::string& expression);
+  // Like runWithText for a JSON text that `expression` reads, but a text nested deeper than
+  // the engines' readers bear never reaches the engine: it fails as a text that does not
+  // parse. `error`, when given, says why it failed.
+  bool runWithJson(std::string_view json, const std::string& expression, ScriptError* error = nullptr);
   bool run(const std::string& expression);
   ScriptJson objectFrom(const std::string& expression);
 

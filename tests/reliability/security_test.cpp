@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "datafiles/data_files.h"
 #include "os/platform.h"
@@ -90,6 +91,23 @@ TEST_F(Security, TheEventTextIsNeverRunAsScript) {
   api().onFriendMsg(nullptr, "U1", "m", "复读x 1", nullptr, nullptr, nullptr);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   EXPECT_EQ(FakeHost::instance().callsOf(kSendPrivate).size(), 1u);
+}
+
+// An event text nested too deep for the script engine's reader (which would exhaust the
+// stack of the host's thread) reads as a text that does not parse: the "测试" press still
+// toggles the session, quoting the empty reference, and the host lives on.
+TEST_F(Security, ADeeplyNestedEventTextReadsAsNoJson) {
+  for (const size_t depth : {size_t{20000}, size_t{1000000}}) {
+    SCOPED_TRACE(depth);
+    const std::string text = "{\"id\":\"deep\",\"d\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    for (const char* answer : {"开始", "结束"}) {
+      FakeHost::instance().reset();
+      EXPECT_EQ(api().onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev", "测试", text.c_str()), 0);
+      const HostCall acknowledged{kAnswerInteraction, "ev", "", "", "", 0};
+      EXPECT_EQ(FakeHost::instance().calls(), (std::vector<HostCall>{acknowledged, groupSend("G1", answer, "")}));
+      EXPECT_EQ(os::fileExists(pluginDataFolder() + "config.ini"), std::string(answer) == "开始");
+    }
+  }
 }
 
 // The verification code reaches the host's log and 主人.ini, nothing else; and no one can

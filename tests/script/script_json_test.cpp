@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "script/script_backends.h"
 
 namespace corvalin::script {
@@ -88,14 +90,113 @@ TEST_P(ScriptJsonTest, LoadingScriptRunsNothing) {
   }
 }
 
-// Nesting beyond the engine's depth is a reading error, not a crash.
-TEST_P(ScriptJsonTest, TooDeepNestingFailsCleanly) {
+std::string nestedArrays(size_t depth, const std::string& inner = "") {
+  return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+std::string repeatedText(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// A text nested deeper than 512 levels is refused before the engine reads it (an engine's
+// reader may exhaust the stack on it), as a text that does not parse; 512 levels still read.
+TEST_P(ScriptJsonTest, NestingDeeperThan512LevelsIsAReadingError) {
   ScriptJson json = make();
-  ScriptError error;
-  EXPECT_FALSE(json.load(std::string(100000, '[') + std::string(100000, ']'), &error));
-  EXPECT_NE(error.number, 0);
-  EXPECT_TRUE(json.load("{\"a\":" + std::string(20, '[') + "1" + std::string(20, ']') + "}"));
-  EXPECT_EQ(json.getText("a"), "1");
+  ASSERT_TRUE(json.load("{\"id\":\"r\",\"d\":" + nestedArrays(511, "\"in\"") + "}"));
+  EXPECT_EQ(json.getText("id"), "r");
+  EXPECT_EQ(json.getText("d" + repeatedText("[0]", 511)), "in");
+
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  // 乗 is 0x81 0x5C in code page 936: its second byte is a backslash, which must not
+  // escape the quote after it.
+  const Case refused[] = {
+      {"513 levels", "{\"id\":\"r\",\"d\":" + nestedArrays(512) + "}"},
+      {"20,000 levels", "{\"id\":\"r\",\"d\":" + nestedArrays(20000) + "}"},
+      {"1,000,000 levels", "{\"id\":\"r\",\"d\":" + nestedArrays(1000000) + "}"},
+      {"after a string ending in 乗", "{\"id\":\"乗\",\"d\":" + nestedArrays(20000) + "}"},
+  };
+  for (const Case& c : refused) {
+    ScriptError error;
+    EXPECT_FALSE(json.load(c.text, &error)) << c.name;
+    EXPECT_EQ(error.number, -1) << c.name;
+    EXPECT_EQ(error.source, "ScriptJson") << c.name;
+    EXPECT_EQ(json.getText(), "") << c.name;
+    EXPECT_EQ(json.getText("id"), "") << c.name;
+    EXPECT_EQ(json.valueKind(), 0) << c.name;
+    EXPECT_EQ(json.documentJson(), "null") << c.name;
+  }
+  // Brackets inside strings are text, however many.
+  ASSERT_TRUE(json.load("{\"id\":\"" + std::string(20000, '[') + "\\\"\"}"));
+  EXPECT_EQ(json.getText("id"), std::string(20000, '[') + "\"");
+}
+
+// An engine that notes the longest text handed to it, in front of the backend's own.
+class LongestTextSeen final : public ScriptEngine {
+ public:
+  LongestTextSeen(std::shared_ptr<ScriptEngine> engine, size_t& longest)
+      : engine_(std::move(engine)), longest_(longest) {}
+  bool addCode(const std::u16string& code) override { return engine_->addCode(code); }
+  std::optional<std::u16string> evalText(const std::u16string& e) override { return engine_->evalText(seen(e)); }
+  std::optional<double> evalNumber(const std::u16string& e) override { return engine_->evalNumber(seen(e)); }
+  std::optional<bool> evalBoolean(const std::u16string& e) override { return engine_->evalBoolean(seen(e)); }
+  bool call(const std::u16string& function, const std::u16string& argument) override {
+    return engine_->call(function, seen(argument));
+  }
+  ScriptError lastError() override { return engine_->lastError(); }
+
+ private:
+  const std::u16string& seen(const std::u16string& text) {
+    longest_ = std::max(longest_, text.size());
+    return text;
+  }
+  std::shared_ptr<ScriptEngine> engine_;
+  size_t& longest_;
+};
+
+class LongestTextSeenComponent final : public ScriptComponent {
+ public:
+  LongestTextSeenComponent(std::unique_ptr<ScriptComponent> inner, size_t& longest)
+      : inner_(std::move(inner)), longest_(longest) {}
+  std::shared_ptr<ScriptEngine> createEngine() override {
+    auto engine = inner_->createEngine();
+    return engine ? std::make_shared<LongestTextSeen>(std::move(engine), longest_) : nullptr;
+  }
+  std::unique_ptr<ScriptComponent> another() const override {
+    return std::make_unique<LongestTextSeenComponent>(inner_->another(), longest_);
+  }
+
+ private:
+  std::unique_ptr<ScriptComponent> inner_;
+  size_t& longest_;
+};
+
+TEST_P(ScriptJsonTest, TooDeepATextNeverReachesTheEngine) {
+  size_t longest = 0;
+  ScriptJson json(std::make_unique<LongestTextSeenComponent>(GetParam().make(), longest));
+  const std::string deep = nestedArrays(20000);
+  EXPECT_FALSE(json.load(deep));
+  EXPECT_FALSE(json.setText("x", deep, true));
+  EXPECT_LT(longest, deep.size());
+  const std::string readable = nestedArrays(512);
+  EXPECT_TRUE(json.load(readable));
+  EXPECT_GE(longest, readable.size());  // the recording sees what does reach the engine
+}
+
+// A value read as JSON obeys the same limit: the refused text changes nothing.
+TEST_P(ScriptJsonTest, SetTextAsJsonRefusesDeepNesting) {
+  ScriptJson json = make();
+  ASSERT_TRUE(json.load("{\"o\":{\"k\":\"v\"},\"s\":\"x\"}"));
+  EXPECT_FALSE(json.setText("o", "{\"d\":" + nestedArrays(20000) + "}", true));
+  EXPECT_FALSE(json.setText("s", nestedArrays(20000), true));
+  EXPECT_FALSE(json.setText("fresh", nestedArrays(513), true));
+  EXPECT_EQ(json.documentJson(), "{\"o\":{\"k\":\"v\"},\"s\":\"x\"}");
+  EXPECT_TRUE(json.setText("s", nestedArrays(511), true));
+  EXPECT_EQ(json.getCount("s"), 1);
 }
 
 TEST_P(ScriptJsonTest, ErrorRecordIsEmptyAfterAGoodLoad) {
