@@ -105,7 +105,7 @@ TEST_F(Security, ADeeplyNestedEventTextReadsAsNoJson) {
       EXPECT_EQ(api().onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev", "测试", text.c_str()), 0);
       const HostCall acknowledged{kAnswerInteraction, "ev", "", "", "", 0};
       EXPECT_EQ(FakeHost::instance().calls(), (std::vector<HostCall>{acknowledged, groupSend("G1", answer, "")}));
-      EXPECT_EQ(os::fileExists(pluginDataFolder() + "config.ini"), std::string(answer) == "开始");
+      EXPECT_EQ(os::systemFileSystem().exists(pluginDataFolder() + "config.ini"), std::string(answer) == "开始");
     }
   }
 }
