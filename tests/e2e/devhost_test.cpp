@@ -515,10 +515,12 @@ TEST(DataFolder, TwoRunsAtOnceEachKeepToTheirOwnFolder) {
   const std::filesystem::path bin = programPath().parent_path();
   const std::filesystem::path host = bin / ("corvalin-devhost" + programPath().extension().string());
   const std::filesystem::path root = bin / "devhost_test-data";
-  std::filesystem::remove_all(root);
-  const std::string names[] = {"a", "b"};
-  for (const std::string& me : names) {
-    const std::string other = me == "a" ? "b" : "a";
+  // Under Wine a link to a program that another test is running cannot be removed; a run
+  // reuses such a link, and empties its data folder itself.
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  const std::pair<std::string, std::string> runs[] = {{"a", "b"}, {"b", "a"}};  // its own name, the other's
+  for (const auto& [me, other] : runs) {
     std::filesystem::create_directories(root / me);
     std::ofstream(root / (me + ".scenario"), std::ios::binary)
         << u8"friend 10001 m1 #设置主人\n"
@@ -542,15 +544,15 @@ TEST(DataFolder, TwoRunsAtOnceEachKeepToTheirOwnFolder) {
   auto b = std::async(std::launch::async, runIn, "b");
   EXPECT_EQ(a.get(), 0);
   EXPECT_EQ(b.get(), 0);
-  for (const std::string& me : names) {
+  for (const auto& [me, other] : runs) {
     const std::filesystem::path data = root / me / "host" / pathFromUtf8(u8"插件数据/Corvalin");
     EXPECT_TRUE(std::filesystem::exists(data / pathFromUtf8(u8"主人.ini"))) << me;
     EXPECT_TRUE(std::filesystem::exists(data / (me + ".ini"))) << me;
-    EXPECT_FALSE(std::filesystem::exists(data / ((me == "a" ? "b" : "a") + std::string(".ini")))) << me;
+    EXPECT_FALSE(std::filesystem::exists(data / (other + ".ini"))) << me;
     // The program appears in the folder without being copied.
     EXPECT_TRUE(std::filesystem::equivalent(root / me / "host" / host.filename(), host)) << me;
   }
-  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(root, ignored);
 }
 
 class RecordingHandler : public HostHandler {
