@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> args{"--plugin", utf8FromPath(std::filesystem::absolute(plugin))};
     args.insert(args.end(), line.arguments.begin(), line.arguments.end());
     const int code = runFromFolder(pathFromUtf8(line.dataFolder), args, &error);
-    return code < 0 ? usageError("--data: " + error) : code;
+    if (code >= 0) return code;
+    writeError("corvalin-devhost: --data: " + error + "\n");
+    return kUsage;
   }
 
   Transcript transcript(line.colours.value_or(outputIsTerminal()));

@@ -65,10 +65,6 @@ std::optional<size_t> operationNamed(const std::string& utf8Name) {
   return operationIndex(os::cp936FromUtf8(utf8Name));
 }
 
-bool isText(StepArgKind kind) {
-  return kind == StepArgKind::kText || kind == StepArgKind::kExpected || kind == StepArgKind::kMessageId;
-}
-
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();
 
 // Where the expected texts of a host call start, when the step has them.
@@ -125,6 +121,12 @@ std::optional<Step> StepChecker::check(std::string_view rawLine, int lineNumber,
   }
   const StepDef* def = findStep(keyword);
   if (!def) return wrong("unknown step \"" + keyword + "\"");
+  if (def->place == StepPlace::kScenarioOnly && interactive_) {
+    return wrong(std::string(def->keyword) + " belongs in scenario files: the repl checks no host calls");
+  }
+  if (def->place == StepPlace::kReplOnly && !interactive_) {
+    return wrong(std::string(def->keyword) + " only works in the repl: it waits for a person");
+  }
 
   Step step;
   step.line = lineNumber;
@@ -168,12 +170,6 @@ std::optional<Step> StepChecker::check(std::string_view rawLine, int lineNumber,
     if (!checkArgument(*def, &step.args[i], &why)) return wrong(why);
   }
 
-  if (def->place == StepPlace::kScenarioOnly && interactive_) {
-    return wrong(std::string(def->keyword) + " belongs in scenario files: the repl checks no host calls");
-  }
-  if (def->place == StepPlace::kReplOnly && !interactive_) {
-    return wrong(std::string(def->keyword) + " only works in the repl: it waits for a person");
-  }
   if (def->result == StepResult::kReads && !haveInput_) {
     return wrong(std::string(def->keyword) + " has no message or event before it whose result it could read");
   }
@@ -239,7 +235,7 @@ bool StepChecker::checkArgument(const StepDef& def, StepArgument* arg, std::stri
 
 bool StepChecker::checkNames(const Step& step, std::string* error) const {
   for (const StepArgument& arg : step.args) {
-    if (!isText(arg.kind) || arg.generatedId) continue;
+    if (!isTextKind(arg.kind) || arg.generatedId) continue;
     for (const std::string& name : arg.pattern.references()) {
       if (names_.count(name)) continue;
       *error = "no value named {" + name + "} here (set it with let, or capture it with {?" + name +

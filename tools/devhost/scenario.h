@@ -17,6 +17,11 @@
 
 namespace corvalin::devhost {
 
+// True for the kinds whose argument is a text with escapes and placeholders.
+constexpr bool isTextKind(StepArgKind kind) {
+  return kind == StepArgKind::kText || kind == StepArgKind::kExpected || kind == StepArgKind::kMessageId;
+}
+
 struct StepArgument {
   StepArgKind kind = StepArgKind::kText;
   std::string raw;      // as written, UTF-8

@@ -9,10 +9,6 @@ namespace corvalin::devhost {
 
 namespace {
 
-bool isText(StepArgKind kind) {
-  return kind == StepArgKind::kText || kind == StepArgKind::kExpected || kind == StepArgKind::kMessageId;
-}
-
 // A text as a step would write it: bare when that reads back the same, quoted otherwise.
 std::string echoText(const TextPattern& pattern) {
   const std::string shown = pattern.display();
@@ -25,7 +21,7 @@ std::string echoText(const TextPattern& pattern) {
 
 std::string echoOf(const Step& step, const std::vector<StepArgument>& bound) {
   std::string line(step.def->keyword);
-  for (const StepArgument& arg : bound) line += " " + (isText(arg.kind) ? echoText(arg.pattern) : arg.raw);
+  for (const StepArgument& arg : bound) line += " " + (isTextKind(arg.kind) ? echoText(arg.pattern) : arg.raw);
   return line;
 }
 
@@ -79,7 +75,7 @@ bool ScenarioRunner::runStep(const std::string& source, const Step& step) {
 bool ScenarioRunner::bind(const Step& step, std::vector<StepArgument>* bound) {
   *bound = step.args;
   for (StepArgument& arg : *bound) {
-    if (!isText(arg.kind)) continue;
+    if (!isTextKind(arg.kind)) continue;
     std::string error;
     const bool ok = arg.generatedId ? TextPattern::parse("msg-" + std::to_string(++generatedIds_), &arg.pattern, &error)
                                     : arg.pattern.bind(context_.values, &arg.pattern, &error);
