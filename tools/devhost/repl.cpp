@@ -34,8 +34,8 @@ void showHelp(Transcript& transcript) {
 int runRepl(ScenarioRunner& runner, Transcript& transcript, bool prompt) {
   transcript.note(u8"repl：输入 help 查看步骤，quit 退出");
   StepChecker checker(true);
-  const auto start = checker.check("start", 0, nullptr);
-  runner.runStep("repl", *start);
+  std::optional<ScenarioError> error;
+  if (const auto start = checker.check("start", 0, &error)) runner.runStep("repl", *start);
   int lineNumber = 0;
   for (;;) {
     if (prompt) writeOutput("> ");
@@ -46,7 +46,7 @@ int runRepl(ScenarioRunner& runner, Transcript& transcript, bool prompt) {
       showHelp(transcript);
       continue;
     }
-    std::optional<ScenarioError> error;
+    error.reset();
     if (const auto step = checker.check(*line, lineNumber, &error)) {
       runner.runStep("repl", *step);
     } else if (error) {

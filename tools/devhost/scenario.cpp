@@ -95,86 +95,117 @@ bool parseDuration(const std::string& text, std::chrono::milliseconds* duration)
   return true;
 }
 
-std::optional<Step> StepChecker::check(std::string_view rawLine, int lineNumber, std::optional<ScenarioError>* error) {
-  std::string line(rawLine);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (restIsBlank(line, 0) || line[line.find_first_not_of(" \t")] == '#') return std::nullopt;
-  auto wrong = [&](const std::string& message) -> std::optional<Step> {
-    *error = ScenarioError{lineNumber, message};
-    return std::nullopt;
-  };
+namespace {
 
-  size_t pos = 0;
+// The step a line names with its first word, or its first two ("host delay"); `pos` moves
+// past them.
+const StepDef* readKeyword(const std::string& line, size_t* pos, std::string* error) {
   Token token;
-  std::string message;
-  nextToken(line, &pos, &token, &message);
-  if (token.quoted) return wrong("a step starts with its keyword, not with a quoted text");
+  nextToken(line, pos, &token, error);
+  if (token.quoted) {
+    *error = "a step starts with its keyword, not with a quoted text";
+    return nullptr;
+  }
   std::string keyword = token.raw;
   if (opensTwoWordStep(keyword)) {
     Token second;
-    const bool named = nextToken(line, &pos, &second, &message) && !second.quoted;
+    const bool named = nextToken(line, pos, &second, error) && !second.quoted;
     if (!named || !findStep(keyword + " " + second.raw)) {
-      return wrong(keyword + (named ? " has no setting \"" + second.raw + "\"" : " needs a setting") + " (" +
-                   secondWordsAfter(keyword) + ")");
+      *error = keyword + (named ? " has no setting \"" + second.raw + "\"" : " needs a setting") + " (" +
+               secondWordsAfter(keyword) + ")";
+      return nullptr;
     }
     keyword += " " + second.raw;
   }
   const StepDef* def = findStep(keyword);
-  if (!def) return wrong("unknown step \"" + keyword + "\"");
-  if (def->place == StepPlace::kScenarioOnly && interactive_) {
-    return wrong(std::string(def->keyword) + " belongs in scenario files: the repl checks no host calls");
-  }
-  if (def->place == StepPlace::kReplOnly && !interactive_) {
-    return wrong(std::string(def->keyword) + " only works in the repl: it waits for a person");
-  }
+  if (!def) *error = "unknown step \"" + keyword + "\"";
+  return def;
+}
 
-  Step step;
-  step.line = lineNumber;
-  step.def = def;
-  const std::optional<size_t> callAt = callArgumentsAt(*def);
-  std::optional<size_t> operation;
+// The arguments as written. The last one, unquoted and followed by more, runs to the end of
+// the line, spaces, quotes and all; for a host call's expected texts the operation tells
+// which one is last.
+bool readArguments(const std::string& line, size_t pos, Step* step, std::optional<size_t>* operation,
+                   std::string* error) {
+  const std::optional<size_t> callAt = callArgumentsAt(*step->def);
+  Token token;
   for (;;) {
-    const size_t count = callAt ? (operation ? *callAt + kOperations[*operation].arity : kAnyNumber) : def->args.count;
-    if (!nextToken(line, &pos, &token, &message)) break;
+    const size_t count =
+        callAt ? (*operation ? *callAt + kOperations[**operation].arity : kAnyNumber) : step->def->args.count;
+    if (!nextToken(line, &pos, &token, error)) break;
     StepArgument arg;
-    // The last argument, unquoted and followed by more, runs to the end of the line,
-    // spaces, quotes and all.
-    const bool last = step.args.size() + 1 == count;
-    if (last && !token.quoted && !restIsBlank(line, pos)) {
+    if (step->args.size() + 1 == count && !token.quoted && !restIsBlank(line, pos)) {
       arg.raw = line.substr(token.start);
       pos = line.size();
     } else {
       arg.raw = token.raw;
     }
-    const bool isOperation = callAt && step.args.size() + 1 == *callAt;
-    if (isOperation) operation = operationNamed(arg.raw);
-    step.args.push_back(std::move(arg));
+    if (callAt && step->args.size() + 1 == *callAt) *operation = operationNamed(arg.raw);
+    step->args.push_back(std::move(arg));
   }
-  if (!message.empty()) return wrong(message);
+  return error->empty();
+}
 
+bool checkCount(const Step& step, const std::optional<size_t>& operation, std::string* error) {
+  const StepDef& def = *step.def;
   const size_t given = step.args.size();
-  const std::string usage = "; usage: " + std::string(def->usage);
-  if (callAt) {
-    if (given < *callAt) return wrong("wrong number of arguments" + usage);
-    const size_t arity = operation ? static_cast<size_t>(kOperations[*operation].arity) : given - *callAt;
-    if (given != *callAt + arity) {
-      return wrong(step.args[*callAt - 1].raw + " takes " + std::to_string(arity) + " arguments, this step gives " +
-                   std::to_string(given - *callAt) + usage);
-    }
-  } else if (given < def->args.required || given > def->args.count) {
-    return wrong("wrong number of arguments" + usage);
+  const std::string usage = "; usage: " + std::string(def.usage);
+  const std::optional<size_t> callAt = callArgumentsAt(def);
+  if (!callAt) {
+    if (given >= def.args.required && given <= def.args.count) return true;
+    *error = "wrong number of arguments" + usage;
+    return false;
   }
-  for (size_t i = 0; i < given; ++i) {
-    step.args[i].kind = callAt && i >= *callAt ? StepArgKind::kExpected : def->args.kinds[i];
-    std::string why;
-    if (!checkArgument(*def, &step.args[i], &why)) return wrong(why);
+  if (given < *callAt) {
+    *error = "wrong number of arguments" + usage;
+    return false;
   }
+  // An unknown operation is reported with the argument that names it.
+  const size_t arity = operation ? static_cast<size_t>(kOperations[*operation].arity) : given - *callAt;
+  if (given == *callAt + arity) return true;
+  *error = step.args[*callAt - 1].raw + " takes " + std::to_string(arity) + " arguments, this step gives " +
+           std::to_string(given - *callAt) + usage;
+  return false;
+}
 
-  if (def->result == StepResult::kReads && !haveInput_) {
-    return wrong(std::string(def->keyword) + " has no message or event before it whose result it could read");
-  }
+}  // namespace
+
+std::optional<Step> StepChecker::check(std::string_view rawLine, int lineNumber, std::optional<ScenarioError>* error) {
+  std::string line(rawLine);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (restIsBlank(line, 0) || line[line.find_first_not_of(" \t")] == '#') return std::nullopt;
   std::string why;
-  if (!checkNames(step, &why)) return wrong(why);
+  auto wrong = [&] {
+    *error = ScenarioError{lineNumber, why};
+    return std::nullopt;
+  };
+
+  size_t pos = 0;
+  Step step;
+  step.line = lineNumber;
+  step.def = readKeyword(line, &pos, &why);
+  if (!step.def) return wrong();
+  const StepDef& def = *step.def;
+  if (def.place == StepPlace::kScenarioOnly && interactive_) {
+    why = std::string(def.keyword) + " belongs in scenario files: the repl checks no host calls";
+    return wrong();
+  }
+  if (def.place == StepPlace::kReplOnly && !interactive_) {
+    why = std::string(def.keyword) + " only works in the repl: it waits for a person";
+    return wrong();
+  }
+  std::optional<size_t> operation;
+  if (!readArguments(line, pos, &step, &operation, &why) || !checkCount(step, operation, &why)) return wrong();
+  const std::optional<size_t> callAt = callArgumentsAt(def);
+  for (size_t i = 0; i < step.args.size(); ++i) {
+    step.args[i].kind = callAt && i >= *callAt ? StepArgKind::kExpected : def.args.kinds[i];
+    if (!checkArgument(def, &step.args[i], &why)) return wrong();
+  }
+  if (def.result == StepResult::kReads && !haveInput_) {
+    why = std::string(def.keyword) + " has no message or event before it whose result it could read";
+    return wrong();
+  }
+  if (!checkNames(step, &why)) return wrong();
   learn(step);
   return step;
 }

@@ -34,8 +34,6 @@ class ScenarioRunner {
   // One step, reported under `source` (a file name, or "repl").
   bool runStep(const std::string& source, const Step& step);
 
-  bool interactive() const { return options_.interactive; }
-
  private:
   // The step's arguments with their values; false (reported) for a name without a value.
   bool bind(const Step& step, std::vector<StepArgument>* bound);

@@ -27,8 +27,8 @@ void StepContext::begin(const std::string& source, const Step& step) {
 }
 
 bool StepContext::fail(const std::string& message) {
-  const std::string where = step_ ? std::to_string(step_->line) + ": " + std::string(step_->def->keyword) : "end";
-  transcript.failure(source_ + ":" + where + ": " + message);
+  transcript.failure(source_ + ":" + std::to_string(step_->line) + ": " + std::string(step_->def->keyword) + ": " +
+                     message);
   return false;
 }
 
