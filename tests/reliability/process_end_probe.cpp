@@ -19,9 +19,10 @@ constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过�
 int main(int argc, char** argv) {
   using namespace corvalin::testing;
   const bool unload = argc > 1 && std::strcmp(argv[1], "unload") == 0;
+  const bool refusing = argc > 2 && std::strcmp(argv[2], "refusing") == 0;
   if (!preparePluginDataFolder(kMaster)) return 3;
-  FakeHost::instance().setResponder([](const HostCall& call) {
-    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimited);
+  FakeHost::instance().setResponder([refusing](const HostCall& call) {
+    return call.operation == kAnswerInteraction || !refusing ? std::string() : std::string(kRateLimited);
   });
   std::string error;
   auto plugin = loadEnabledPlugin(&error);

@@ -77,12 +77,8 @@ Word DevHost::onHostCall(size_t operation, const Word* args) {
   if (HostCallQueue* queue = queue_.load()) queue->push(call);
 
   switch (signature.result) {
-    case ResultKind::kText: {
-      // Valid until this thread's next call: the plugin copies it right after the call.
-      thread_local std::string answer;
-      answer = call.response;
-      return reinterpret_cast<Word>(answer.c_str());
-    }
+    case ResultKind::kText:
+      return reinterpret_cast<Word>(answers_.keep(call.response));
     case ResultKind::kBoolean:
     case ResultKind::kInteger:
       return 1;

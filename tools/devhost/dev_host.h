@@ -12,6 +12,7 @@
 #include "devhost/host_functions.h"
 #include "devhost/rate_limit.h"
 #include "devhost/resend_tracker.h"
+#include "loader/host_answers.h"
 
 namespace corvalin::devhost {
 
@@ -64,6 +65,7 @@ class DevHost final : public HostHandler {
   std::atomic<unsigned> sendCount_{0};
   RateLimiter rateLimit_;
   ResendTracker resends_;
+  loader::HostAnswers answers_;
   mutable std::mutex mutex_;  // guards unavailable_ and latestMessageId_
   std::set<size_t> unavailable_;
   std::string latestMessageId_;
