@@ -38,7 +38,7 @@ TEST_F(RegistryCommandsTest, QueryAnswersKindTargetAndMessageIdInThreeMessages) 
                              groupSend("HERE", std::string("好友ID：") + kFriend, "q3"),
                              groupSend("HERE", "消息ID：p1", "q3"),
                          }));
-  std::lock_guard lock(state.lastReplyEntryMutex);
+  os::MutexLock lock(state.lastReplyEntryMutex);
   EXPECT_EQ(state.lastReplyEntry, (std::vector<std::string>{kFriend, "p1", "1"}));  // the one-to-one query's
 }
 
