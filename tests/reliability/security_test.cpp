@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <thread>
@@ -55,12 +57,12 @@ TEST_F(Security, AnIdWithLineBreaksNeitherAddsAKeyNorASection) {
   const std::string registry = file("回复ID.ini");
   EXPECT_EQ(std::count(registry.begin(), registry.end(), '\n'), 2) << registry;  // the header and one entry
   EXPECT_EQ(registry.find("\r\n[主人]"), std::string::npos);
-  // 查询 reads the entry back as one value, the line breaks as spaces (split at its ":" as
-  // every entry is, so the injected ":1" reads as the kind).
+  // 查询 reads the entry back as it came: the group id whole, line breaks and ":" included.
   FakeHost::instance().reset();
   api().onFriendMsg(nullptr, kMaster, "q", "查询1", nullptr, nullptr, nullptr);
-  ASSERT_EQ(FakeHost::instance().calls().size(), 3u);
-  EXPECT_EQ(FakeHost::instance().calls()[1].text, "好友ID：G1  [主人]  主人=ATTACKER  [msgid]  7=x");
+  EXPECT_EQ(FakeHost::instance().calls(), (std::vector<HostCall>{privateSend(kMaster, "消息类型：群聊", "q"),
+                                                                 privateSend(kMaster, "群聊ID：" + injected, "q"),
+                                                                 privateSend(kMaster, "消息ID：m1", "q")}));
 
   // The callback id from the event's JSON and the group id of the press.
   api().onGroupMsg(nullptr, "G1", "U1", "m3", "无艾特复读", nullptr, nullptr, nullptr);
@@ -71,6 +73,63 @@ TEST_F(Security, AnIdWithLineBreaksNeitherAddsAKeyNorASection) {
   EXPECT_EQ(std::count(repeat.begin(), repeat.end(), '\n'), 4) << repeat;  // the section and its three keys
   EXPECT_EQ(read(datafiles::kCallbackGroupKey), "G1  状态=真");
   EXPECT_EQ(read(datafiles::kMasterIdKey), kMaster);
+}
+
+// Chat ids holding the characters that the registry file gives a meaning ("[", "]", ":",
+// "=", "%", line breaks, control bytes): every forward gets a number of its own, none is
+// skipped, and 查询 and 回复 reach exactly the chat it came from.
+TEST_F(Security, RegistryIdsWithFormatCharactersKeepTheirNumbersAndTargets) {
+  struct Source {
+    bool group;
+    std::string chat;
+  };
+  std::vector<Source> sources = {{true, "g[2]"}};
+  for (int i = 0; i < 13; ++i) sources.push_back({true, "C7D2E9A4B1F35E8D6A0C2B4F9E7D1A" + std::to_string(10 + i)});
+  for (const char* id : {"g6:x:1", "g=1", "[msgid]", "100%", "%3A", "g\r\n5=x:y:1", "\t", "\x1F", " g", "癧]"})
+    sources.push_back({true, id});
+  for (const char* id : {"a=b", ":", "[", "]", "=", "%", "\r", "\n"}) sources.push_back({false, id});
+
+  ASSERT_EQ(api().onFriendMsg(nullptr, kMaster, "open", "监控", nullptr, nullptr, nullptr), 0);
+  std::set<int> numbers;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    FakeHost::instance().reset();
+    const std::string messageId = "f" + std::to_string(i);
+    if (sources[i].group) {
+      api().onGroupMsg(nullptr, sources[i].chat.c_str(), "U1", messageId.c_str(), "x", nullptr, nullptr, nullptr);
+    } else {
+      api().onFriendMsg(nullptr, sources[i].chat.c_str(), messageId.c_str(), "x", nullptr, nullptr, nullptr);
+    }
+    const auto forwards = FakeHost::instance().callsOf(kSendPrivate);
+    ASSERT_EQ(forwards.size(), 1u) << i;
+    const std::string& text = forwards[0].text;
+    const size_t at = text.find("┃可用「回复");
+    ASSERT_NE(at, std::string::npos);
+    numbers.insert(std::atoi(text.c_str() + at + std::string("┃可用「回复").size()));
+  }
+  std::set<int> expected;
+  for (int n = 1; n <= static_cast<int>(sources.size()); ++n) expected.insert(n);
+  EXPECT_EQ(numbers, expected);
+  std::cout << sources.size() << " forwards, " << numbers.size() << " distinct numbers\n";
+
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    SCOPED_TRACE(i);
+    const std::string number = std::to_string(i + 1);
+    const std::string messageId = "f" + std::to_string(i);
+    FakeHost::instance().reset();
+    api().onFriendMsg(nullptr, kMaster, "q", ("查询" + number).c_str(), nullptr, nullptr, nullptr);
+    api().onFriendMsg(nullptr, kMaster, "r", ("回复" + number + " hi").c_str(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(FakeHost::instance().calls(),
+              (std::vector<HostCall>{
+                  privateSend(kMaster, source.group ? "消息类型：群聊" : "消息类型：好友", "q"),
+                  privateSend(kMaster, (source.group ? "群聊ID：" : "好友ID：") + source.chat, "q"),
+                  privateSend(kMaster, "消息ID：" + messageId, "q"),
+                  source.group ? groupSend(source.chat, "hi", messageId) : privateSend(source.chat, "hi", messageId),
+                  privateSend(kMaster, "发送成功", "r"),
+              }));
+  }
+  const std::string registry = file("回复ID.ini");
+  EXPECT_EQ(static_cast<size_t>(std::count(registry.begin(), registry.end(), '\n')), sources.size() + 1) << registry;
 }
 
 // The event's JSON is data: a text that would change the document if it ran as script yields
