@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -170,7 +172,8 @@ TEST_F(Security, ADeeplyNestedEventTextReadsAsNoJson) {
 }
 
 // The verification code reaches the host's log and 主人.ini, nothing else; and no one can
-// compute it from their id and the time: two requests in the same second differ.
+// compute it from their id and the time: two codes drawn in the same second differ (the
+// first is spent before the second is drawn: until then every request shows the first).
 TEST_F(Security, TheVerificationCodeStaysInTheLogAndTheMasterFile) {
   std::set<std::string> codes;
   for (int i = 0; i < 2; ++i) {
@@ -190,8 +193,87 @@ TEST_F(Security, TheVerificationCodeStaysInTheLogAndTheMasterFile) {
       const bool masterFile = entry.path().filename() == nativePath(pluginDataFolder() + "主人.ini").filename();
       EXPECT_EQ(bytes.find(code) != std::string::npos, masterFile) << entry.path();
     }
+    api().onGroupMsg(nullptr, "G1", "U1", "v", ("#设置主人" + code).c_str(), nullptr, nullptr, nullptr);
   }
   EXPECT_EQ(codes.size(), 2u);
+}
+
+// Another user asking for codes every 10 ms cannot keep the operator from binding: while the
+// code is valid each request shows the same code again. Each of the operator's attempts asks
+// for the code, reads it from the last line of the host's log, and sends it back, with the
+// other user's requests running before the reading and between reading and sending.
+TEST_F(Security, RequestsOfOthersCannotDenyTheBinding) {
+  constexpr int kAttempts = 200;
+  const std::string prefix = "「Corvalin」验证码：";
+  const std::string operatorId = "OPERATOR00011122233344";
+  std::atomic<bool> stop{false};
+  std::atomic<int> requests{0};
+  std::thread other([&] {
+    while (!stop) {
+      api().onGroupMsg(nullptr, "G1", "OTHER0001112223334", "o", "#设置主人", nullptr, nullptr, nullptr);
+      ++requests;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  const auto awaitRequests = [&](int count) {
+    const int until = requests + count;
+    while (requests < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  int bound = 0;
+  int fewestBetween = std::numeric_limits<int>::max();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const std::string messageId = "v" + std::to_string(attempt);
+    api().onFriendMsg(nullptr, operatorId.c_str(), "r", "#设置主人", nullptr, nullptr, nullptr);
+    awaitRequests(2);
+    const auto logs = FakeHost::instance().callsOf(kWriteLog);
+    ASSERT_FALSE(logs.empty());
+    ASSERT_TRUE(logs.back().text.starts_with(prefix)) << logs.back().text;
+    const std::string code = logs.back().text.substr(prefix.size());
+    const int before = requests;
+    awaitRequests(2);
+    fewestBetween = std::min(fewestBetween, requests - before);
+    api().onFriendMsg(nullptr, operatorId.c_str(), messageId.c_str(), ("#设置主人" + code).c_str(), nullptr, nullptr,
+                      nullptr);
+    for (const HostCall& call : FakeHost::instance().callsOf(kSendPrivate)) {
+      if (call.reference == messageId) bound += call == privateSend(operatorId, "设置主人成功", messageId);
+    }
+  }
+  stop = true;
+  other.join();
+  EXPECT_EQ(bound, kAttempts);
+  EXPECT_EQ(read(datafiles::kMasterIdKey), operatorId);
+  std::cout << bound << " of " << kAttempts << " attempts bound; " << requests << " requests of the other user ran, "
+            << "at least " << fewestBetween << " between reading a code and sending it\n";
+}
+
+// The host's log tells the operator of a new master, by the id as forwards show it.
+TEST_F(Security, AChangeOfMasterIsLogged) {
+  api().onFriendMsg(nullptr, "NEWMASTER000111222333", "r", "#设置主人", nullptr, nullptr, nullptr);
+  const auto logs = FakeHost::instance().callsOf(kWriteLog);
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string code = logs[0].text.substr(logs[0].text.size() - 10);
+  FakeHost::instance().reset();
+  api().onFriendMsg(nullptr, "NEWMASTER000111222333", "v", ("#设置主人" + code).c_str(), nullptr, nullptr, nullptr);
+  EXPECT_EQ(FakeHost::instance().calls(),
+            (std::vector<HostCall>{privateSend("NEWMASTER000111222333", "设置主人成功", "v"),
+                                   logLine("「Corvalin」主人已变更：┃NEWMASTER0...")}));
+}
+
+// Natively the plugin creates 主人.ini, which holds the pending code, readable and writable by
+// its owner only (Windows has no such mode: the file is hidden there).
+TEST_F(Security, TheMasterFileIsCreatedForItsOwnerOnly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX file mode on Windows";
+#else
+  const std::string path = pluginDataFolder() + "主人.ini";
+  ASSERT_TRUE(os::systemFileSystem().remove(path));
+  api().onFriendMsg(nullptr, "U1", "r", "#设置主人", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(os::systemFileSystem().exists(path));
+  const auto permissions = std::filesystem::status(nativePath(path)).permissions();
+  EXPECT_EQ(permissions, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::cout << "the master file was created with mode " << std::oct << static_cast<unsigned>(permissions) << std::dec
+            << "\n";
+#endif
 }
 
 // With no master bound, a message without a sender is not the master's.
