@@ -113,6 +113,7 @@ TEST_F(Security, RegistryIdsWithFormatCharactersKeepTheirNumbersAndTargets) {
   EXPECT_EQ(numbers, expected);
   std::cout << sources.size() << " forwards, " << numbers.size() << " distinct numbers\n";
 
+  size_t reached = 0;
   for (size_t i = 0; i < sources.size(); ++i) {
     const Source& source = sources[i];
     SCOPED_TRACE(i);
@@ -121,15 +122,18 @@ TEST_F(Security, RegistryIdsWithFormatCharactersKeepTheirNumbersAndTargets) {
     FakeHost::instance().reset();
     api().onFriendMsg(nullptr, kMaster, "q", ("查询" + number).c_str(), nullptr, nullptr, nullptr);
     api().onFriendMsg(nullptr, kMaster, "r", ("回复" + number + " hi").c_str(), nullptr, nullptr, nullptr);
-    EXPECT_EQ(FakeHost::instance().calls(),
-              (std::vector<HostCall>{
-                  privateSend(kMaster, source.group ? "消息类型：群聊" : "消息类型：好友", "q"),
-                  privateSend(kMaster, (source.group ? "群聊ID：" : "好友ID：") + source.chat, "q"),
-                  privateSend(kMaster, "消息ID：" + messageId, "q"),
-                  source.group ? groupSend(source.chat, "hi", messageId) : privateSend(source.chat, "hi", messageId),
-                  privateSend(kMaster, "发送成功", "r"),
-              }));
+    const std::vector<HostCall> expectedCalls = {
+        privateSend(kMaster, source.group ? "消息类型：群聊" : "消息类型：好友", "q"),
+        privateSend(kMaster, (source.group ? "群聊ID：" : "好友ID：") + source.chat, "q"),
+        privateSend(kMaster, "消息ID：" + messageId, "q"),
+        source.group ? groupSend(source.chat, "hi", messageId) : privateSend(source.chat, "hi", messageId),
+        privateSend(kMaster, "发送成功", "r"),
+    };
+    const std::vector<HostCall> calls = FakeHost::instance().calls();
+    EXPECT_EQ(calls, expectedCalls);
+    reached += calls == expectedCalls;
   }
+  std::cout << reached << " of " << sources.size() << " entries: the query and the reply reached their own chat\n";
   const std::string registry = file("回复ID.ini");
   EXPECT_EQ(static_cast<size_t>(std::count(registry.begin(), registry.end(), '\n')), sources.size() + 1) << registry;
 }
