@@ -246,13 +246,21 @@ TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2"), kUserBecameMaster}));
 }
 
+// The data files through a file system that fails on purpose.
+class MasterBindingFaultTest : public MasterBindingTest {
+ protected:
+  MasterBindingFaultTest() {
+    state.platform = os::Platform(files, clock, os::systemRandom());
+    state.iniStore = &store;
+  }
+
+  testing::FaultyFileSystem files{os::systemFileSystem()};
+  datafiles::PortableIniStore store{files};
+};
+
 // A code is only shown once both it and its time are stored; a time that could not be written
 // leaves the new code expired, so the next request draws another.
-TEST_F(MasterBindingTest, ACodeOrTimeThatCannotBeWrittenIsNoSuccess) {
-  testing::FaultyFileSystem files(os::systemFileSystem());
-  datafiles::PortableIniStore store(files);
-  state.platform = os::Platform(files, clock, os::systemRandom());
-  state.iniStore = &store;
+TEST_F(MasterBindingFaultTest, ACodeOrTimeThatCannotBeWrittenIsNoSuccess) {
   for (const int failingWrite : {1, 2}) {  // the code's write, the time's
     SCOPED_TRACE(failingWrite);
     files.failNth(testing::FileOperation::kWrite, failingWrite);
