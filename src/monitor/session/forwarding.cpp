@@ -27,8 +27,8 @@ std::string forwardText(const ChatMessage& message, int number) {
 }
 
 void forwardMessage(PluginState& state, const ChatMessage& message) {
-  const std::string entry =
-      message.replyTarget() + ":" + message.messageId + ":" + std::string(registryKindText(message.kind));
+  const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
+                                          std::string(registryKindText(message.kind))};
   // Forwarded also when the registry could not record it: the message itself is not lost.
   const int number = state.replyRegistry.add(state.dataFolder(), entry).number;
   sendIntoSession(state, forwardText(message, number));
