@@ -266,7 +266,7 @@ TEST_F(MasterBindingFaultTest, ACodeOrTimeThatCannotBeWrittenIsNoSuccess) {
     files.failNth(testing::FileOperation::kWrite, failingWrite);
     privateMessage(kUser, "req", "#设置主人");
     EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, kDataFileFailedAnswer, "req")}));
-    EXPECT_TRUE(files.struck());
+    EXPECT_GT(files.strikes(), 0);
     files.heal();
     const std::string stored = state.dataFolder().read(datafiles::kPendingCodeKey);
     EXPECT_EQ(stored.empty(), failingWrite == 1);
