@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "datafiles/ini_store.h"
 #include "ini_store_cases.h"
@@ -138,6 +139,47 @@ TEST_P(IniStoreRules, AFileMarkedAsUtf8IsReadAndWrittenAsUtf8) {
   EXPECT_EQ(store().read(path, "s", "k"), "中");
   ASSERT_TRUE(store().write(path, "s", "k2", "文"));
   EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\nk2=\xE6\x96\x87\r\n");
+}
+
+TEST_P(IniStoreRules, ListsTheKeysOfTheFirstSectionOfTheName) {
+  using Names = std::vector<std::string>;
+  const std::string path = file(
+      "before=0\r\n[屏蔽]\r\nA1=2\r\n;note=1\r\nnoequals\r\n=empty\r\n  b2  =  1 \r\nA1=1\r\n[其他]\r\n"
+      "z=1\r\n[ 屏蔽 ]\r\nlater=2\r\n[Msg]\r\nfrom=1\r\n[empty first]\r\n=x\r\ny=1\r\n");
+  EXPECT_EQ(store().keys(path, "屏蔽"), (Names{"A1", "", "b2", "A1"}));
+  EXPECT_EQ(store().keys(path, "其他"), Names{"z"});
+  EXPECT_EQ(store().keys(path, "MSG"), Names{"from"});
+  EXPECT_EQ(store().keys(path, " 屏蔽"), Names{});  // the name asked for is not trimmed
+  EXPECT_EQ(store().keys(path, ""), Names{"before"});
+  EXPECT_EQ(store().keys(path, "empty first"), Names{});
+  EXPECT_EQ(store().keys(path, "missing"), Names{});
+  EXPECT_EQ(store().keys(temp_.file("nothing.ini"), "屏蔽"), Names{});
+  // A list longer than the read buffer comes back whole.
+  std::string many = "[屏蔽]\r\n";
+  Names expected;
+  for (int i = 0; i < 1000; ++i) {
+    expected.push_back("C7D2E9A4B1F35E8D6A0C2B4F9E7D" + std::to_string(1000 + i));
+    many += expected.back() + "=2\r\n";
+  }
+  EXPECT_EQ(store().keys(file(many, "many.ini"), "屏蔽"), expected);
+}
+
+TEST_P(IniStoreRules, DeletesTheFirstEntryOfTheNameAndRewritesTheFile) {
+  const std::string path = file("[屏蔽]\r\nA1=2\r\nB2 = 1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "a1"));
+  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
+  // Not in the first section of the name: the later ones are searched too.
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "C3"));
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "A1"));
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "B2"));
+  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\n[x]\r\nk=v\r\n[屏蔽]\r\n");
+  // Nothing to delete: the file is not touched.
+  const std::string untouched = file("[s]\nk=v\n", "untouched.ini");
+  ASSERT_TRUE(store().removeKey(untouched, "s", "other"));
+  ASSERT_TRUE(store().removeKey(untouched, "other", "k"));
+  EXPECT_EQ(bytesOf(untouched), "[s]\nk=v\n");
+  ASSERT_TRUE(store().removeKey(temp_.file("nothing.ini"), "s", "k"));
+  EXPECT_FALSE(os::systemFileSystem().exists(temp_.file("nothing.ini")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, IniStoreRules, ::testing::ValuesIn(storesUnderTest()),
