@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datafiles/ini_store.h"
+#include "datafiles/profile_name.h"
 #include "ini_store_cases.h"
 #include "os/platform.h"
 #include "support/temp_folder.h"
@@ -139,6 +140,32 @@ TEST_P(IniStoreRules, AFileMarkedAsUtf8IsReadAndWrittenAsUtf8) {
   EXPECT_EQ(store().read(path, "s", "k"), "中");
   ASSERT_TRUE(store().write(path, "s", "k2", "文"));
   EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\nk2=\xE6\x96\x87\r\n");
+}
+
+// profileNameKey says which names the store takes for the same entry.
+TEST_P(IniStoreRules, NamesOfTheSameKeyFindTheSameEntry) {
+  struct Case {
+    const char* written;
+    const char* looked;
+  };
+  for (const Case& c : {
+           Case{"C7D2E9A4", "C7D2E9A4"},
+           Case{"C7D2E9A4", "c7d2e9a4"},
+           Case{"C7D2E9A4", " C7D2E9A4\t"},
+           Case{"C7D2E9A4", "C7D2E9A"},
+           Case{"丄", "乤"},  // trail bytes 41 and 61: no letters
+           Case{"Ａ", "ａ"},  // full-width letters keep their case
+           Case{"ΑΒ", "αβ"},
+           Case{"a b", "A B"},
+           Case{"a b", "a  b"},
+       }) {
+    SCOPED_TRACE(std::string(c.written) + " / " + c.looked);
+    const std::string path = temp_.file("names.ini");
+    ASSERT_TRUE(os::systemFileSystem().write(path, ""));
+    ASSERT_TRUE(store().write(path, "屏蔽", c.written, "2"));
+    const bool same = profileNameKey(c.written) == profileNameKey(c.looked);
+    EXPECT_EQ(store().read(path, "屏蔽", c.looked, "none"), same ? "2" : "none");
+  }
 }
 
 TEST_P(IniStoreRules, ListsTheKeysOfTheFirstSectionOfTheName) {
