@@ -55,6 +55,9 @@ class DataFolder {
 
   std::string read(const IniKey& key, std::string_view fallback = {}) const;
   std::string read(std::string_view file, std::string_view section, std::string_view key) const;
+  // What read() gives for each key, reading the file once where the store can.
+  std::vector<std::string> readEach(std::string_view file, std::string_view section,
+                                    const std::vector<std::string>& keys) const;
   // Writes store each CR and LF of the value as a space: one value, one line.
   [[nodiscard]] bool write(const IniKey& key, std::string_view value) const;
   [[nodiscard]] bool write(std::string_view file, std::string_view section, std::string_view key,

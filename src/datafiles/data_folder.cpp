@@ -33,6 +33,11 @@ bool DataFolder::write(std::string_view file, std::string_view section, std::str
   return store_->write(pathOf(file), section, key, singleLine(value));
 }
 
+std::vector<std::string> DataFolder::readEach(std::string_view file, std::string_view section,
+                                              const std::vector<std::string>& keys) const {
+  return store_->readEach(pathOf(file), section, keys);
+}
+
 std::vector<std::string> DataFolder::keys(std::string_view file, std::string_view section) const {
   return store_->keys(pathOf(file), section);
 }

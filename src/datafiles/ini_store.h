@@ -28,6 +28,11 @@ class IniStore {
   virtual std::string read(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view fallback = {}) = 0;
 
+  // What read() gives for each of `keys`, without a default. The portable store reads the
+  // file once for all of them.
+  virtual std::vector<std::string> readEach(const std::string& path, std::string_view section,
+                                            const std::vector<std::string>& keys);
+
   // Replaces the entry's value, or appends the entry to its section, or appends the section,
   // creating the file (not its folder). False when the file could not be written; the file
   // is then as it was.
@@ -57,6 +62,8 @@ class PortableIniStore final : public IniStore {
 
   std::string read(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view fallback = {}) override EXCLUDES(mutex_);
+  std::vector<std::string> readEach(const std::string& path, std::string_view section,
+                                    const std::vector<std::string>& keys) override EXCLUDES(mutex_);
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override
       EXCLUDES(mutex_);
   bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);

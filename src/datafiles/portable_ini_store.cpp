@@ -60,6 +60,13 @@ bool merelyMissing(os::FileSystem& files, const std::string& path) {
   return !files.exists(path) && files.exists(folder) && !files.read(folder);
 }
 
+// What a read finds in the parsed file, with the names' leading control bytes skipped.
+std::string valueIn(const IniDocument& doc, std::string_view section, std::string_view key,
+                    const std::u16string& defaultText) {
+  const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
+  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
+}
+
 }  // namespace
 
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
@@ -77,9 +84,23 @@ std::string PortableIniStore::read(const std::string& path, std::string_view sec
     // the default untouched.
     return cutToReadBuffer(os::fromWide(copyEntry(defaultText, merelyMissing(files_, path))));
   }
+  return valueIn(IniDocument::parse(decodeIniBytes(*bytes).text), section, key, defaultText);
+}
+
+std::vector<std::string> PortableIniStore::readEach(const std::string& path, std::string_view section,
+                                                    const std::vector<std::string>& keys) {
+  os::MutexLock lock(mutex_);
+  std::vector<std::string> values(keys.size());
+  section = skipLeadingControls(section);
+  if (skipLeadingControls(path).empty() || section.empty()) return values;
+  const auto bytes = files_.read(path);
+  if (!bytes) return values;
   const IniDocument doc = IniDocument::parse(decodeIniBytes(*bytes).text);
-  const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
-  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view key = skipLeadingControls(keys[i]);
+    if (!key.empty()) values[i] = valueIn(doc, section, key, {});
+  }
+  return values;
 }
 
 bool PortableIniStore::write(const std::string& path, std::string_view section, std::string_view key,

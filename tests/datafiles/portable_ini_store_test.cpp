@@ -89,6 +89,19 @@ TEST_P(IniStoreRules, NamesLeftEmptyAfterTheLeadingControlBytesReadAsEmpty) {
   EXPECT_EQ(store().read(" ", "msg", "from", "d"), "");
 }
 
+TEST_P(IniStoreRules, ReadingManyKeysAtOnceGivesWhatEachReadGives) {
+  const std::string path = file(kFixture);
+  const std::vector<std::string> keys = {"from", "FROM", "\tfrom ", "key two", "noequals", "missing", "",
+                                         " ",    "1",    "quoted",  "half",    "empty",    "eq",      "later"};
+  for (const char* section : {"msg", "MSGID", " 主人", "missing", ""}) {
+    SCOPED_TRACE(section);
+    std::vector<std::string> oneByOne;
+    for (const std::string& key : keys) oneByOne.push_back(store().read(path, section, key));
+    EXPECT_EQ(store().readEach(path, section, keys), oneByOne);
+    EXPECT_EQ(store().readEach(temp_.file("nothing.ini"), section, keys), std::vector<std::string>(keys.size()));
+  }
+}
+
 TEST_P(IniStoreRules, LongValuesComeBackCutToTheReadBuffer) {
   const std::string path = temp_.file("long.ini");
   ASSERT_TRUE(store().write(path, "s", "ascii", std::string(12000, 'x')));

@@ -37,16 +37,17 @@ MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::
   Snapshot snapshot{folder.directory(), stamp, {}, {}, 0};
   if (!stamp) return snapshot;
   const std::vector<std::string> names = folder.keys(datafiles::kMuteFile, datafiles::kMuteSection);
+  const std::vector<std::string> values = folder.readEach(datafiles::kMuteFile, datafiles::kMuteSection, names);
   snapshot.listedNames = names.size();
   // A name listed twice reads as its first entry both times.
   std::unordered_set<std::string> seen;
-  for (const std::string& name : names) {
-    std::string key = datafiles::profileNameKey(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string key = datafiles::profileNameKey(names[i]);
     if (!seen.insert(key).second) continue;
-    const std::optional<ChatKind> kind = kindOfValue(readKind(folder, name));
+    const std::optional<ChatKind> kind = kindOfValue(values[i]);
     if (!kind) continue;
     snapshot.kindByName.emplace(std::move(key), *kind);
-    snapshot.sources.push_back({name, *kind});
+    snapshot.sources.push_back({names[i], *kind});
   }
   return snapshot;
 }
