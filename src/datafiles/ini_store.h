@@ -18,10 +18,10 @@ namespace corvalin::datafiles {
 // The profile functions' read buffer, terminating NUL included.
 inline constexpr size_t kReadBufferBytes = 10240;
 
+// Never deleted through: the system's store is trivially destructible and never destroyed,
+// so a worker still running while the process exits never uses a destroyed store.
 class IniStore {
  public:
-  virtual ~IniStore() = default;
-
   // The value of the first entry `key` of the first section `section` (names compared without
   // regard to case, surrounding white space ignored), one pair of enclosing quotes removed,
   // cut to the read buffer. A missing file, section or key gives `fallback`.
@@ -50,9 +50,12 @@ class IniStore {
   virtual std::vector<std::string> keys(const std::string& path, std::string_view section) = 0;
 
   // Deletes the first entry `key` of the sections named `section` (names compared
-  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is. False when the file could not
-  // be read or written (the file is then as it was).
+  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is.
+  // False when the file could not be read or written (the file is then as it was).
   [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
+
+ protected:
+  ~IniStore() = default;
 };
 
 // Our own implementation of the profile functions' rules, the same on every platform.

@@ -2,7 +2,6 @@
 
 #include "gateway/host_call.h"
 #include "gateway/host_operations.h"
-#include "os/codec.h"
 
 namespace corvalin::gateway {
 
@@ -23,11 +22,8 @@ HostWord HostGateway::resolveOperation(std::u16string_view name) const {
 
 template <const auto& operation, typename... Arguments>
 auto HostGateway::call(const Arguments&... arguments) const {
-  // The name in the table's own UTF-16, converted once: the same lookup, without a code page
-  // conversion on every call.
-  static const std::u16string wideName = os::toWide(operation.name);
   return callHost(
-      operation, [&] { return resolveOperation(wideName); }, arguments...);
+      operation, [&] { return resolveOperation(operation.wideName); }, arguments...);
 }
 
 std::string HostGateway::writeLog(std::string_view text) const { return call<kWriteLog>(text); }

@@ -1,8 +1,8 @@
 #include "monitor/repeat/repeat_send_worker.h"
 
+#include "monitor/delivery/rate_limit.h"
 #include "monitor/delivery/reply.h"
 #include "monitor/repeat/repeat_arguments.h"
-#include "monitor/text/json_member.h"
 
 namespace corvalin::monitor {
 
@@ -16,14 +16,11 @@ void sendRepetition(const SendOnce& send, const RateLimitTest& isRateLimited, st
   }
 }
 
-bool isRateLimitResponse(const std::string& response) {
-  return jsonMemberText(response, "message") == kRateLimitMessage;
-}
-
 void runRepeatSendWorker(const PluginState& state, ChatKind kind, std::string_view jobText, os::StopToken& token) {
   const RepeatJob job = parseRepeatJob(jobText);
-  sendRepetition([&] { return sendToChat(state, kind, job.target, job.content, job.reference); }, &isRateLimitResponse,
-                 state.timings.resendWait, token);
+  sendRepetition([&] { return sendToChat(state, kind, job.target, job.content, job.reference); },
+                 [](const std::string& response) { return isRateLimitAnswer(response); }, state.timings.resendWait,
+                 token);
 }
 
 }  // namespace corvalin::monitor

@@ -13,9 +13,6 @@
 
 namespace corvalin::monitor {
 
-// The host's answer to a send that the platform refused for its rate limit (member "message").
-inline constexpr char kRateLimitMessage[] = "接口调用超过频率限制";
-
 using SendOnce = std::function<std::string()>;                           // one send; the host's response
 using RateLimitTest = std::function<bool(const std::string& response)>;  // true: send again
 
@@ -23,9 +20,6 @@ using RateLimitTest = std::function<bool(const std::string& response)>;  // true
 // with no limit on the number of sends. Ending the token ends it at its next wait.
 void sendRepetition(const SendOnce& send, const RateLimitTest& isRateLimited, std::chrono::milliseconds resendWait,
                     os::StopToken& token);
-
-// True when the host's JSON response says the platform's rate limit refused the send.
-bool isRateLimitResponse(const std::string& response);
 
 // One repetition of a repeat command: the job's content to its target, answering its
 // reference, with the send operation of `kind`; resent every `timings.resendWait` while

@@ -29,10 +29,11 @@ std::string forwardText(const ChatMessage& message, int number) {
 void forwardMessage(PluginState& state, const ChatMessage& message) {
   // A muted group or friend: no number, no forward.
   if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
-  const std::string entry =
-      message.replyTarget() + ":" + message.messageId + ":" + std::string(registryKindText(message.kind));
-  // Forwarded also when the registry could not record it: the message itself is not lost.
-  const int number = state.replyRegistry.add(state.dataFolder(), entry).number;
+  const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
+                                          std::string(registryKindText(message.kind))};
+  // Forwarded also when the registry could not record it, so the message itself is not lost; it
+  // then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will take.
+  const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
   sendIntoSession(state, forwardText(message, number));
 }
 

@@ -5,6 +5,7 @@
 
 #include "datafiles/data_files.h"
 #include "monitor/delivery/reply.h"
+#include "monitor/state/internal_error.h"
 
 namespace corvalin::monitor {
 
@@ -50,7 +51,9 @@ void refreshSession(PluginState& state, std::string_view replyRef) {
     os::MutexLock lock(state.sessionStartMutex);
     state.sessionStart = state.clock().monotonicNow();
   }
-  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) { runSessionExpiry(state, stop); });
+  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
+    withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
+  });
   state.sessionReplyRef.set(replyRef);
 }
 

@@ -1,0 +1,16 @@
+#include "monitor/state/internal_error.h"
+
+#include <string>
+#include <tuple>
+
+namespace corvalin::monitor {
+
+void reportInternalError(const PluginState& state, std::string_view what) noexcept {
+  try {
+    std::ignore = state.gateway.writeLog("「Corvalin」内部错误：" + std::string(what));
+  } catch (...) {
+    // Out of memory even for the line: there is nobody left to tell.
+  }
+}
+
+}  // namespace corvalin::monitor
