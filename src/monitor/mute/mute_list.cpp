@@ -89,14 +89,14 @@ MuteList::Unmuted MuteList::unmute(const datafiles::DataFolder& folder, int posi
   const Snapshot& snapshot = current(folder);
   if (position < 1 || static_cast<size_t>(position) > snapshot.sources.size()) return {};
   Unmuted unmuted{snapshot.sources[static_cast<size_t>(position) - 1], Outcome::kChanged};
-  // Each deletion removes the entry that the id reads as; a later entry of the same name
-  // (a hand-edited file) would mute the source again, so it goes too.
+  // The first entry of the name is the one the source was read from. A later one of the same
+  // name (a hand-edited file) would take its place and mute the id again, so it goes too.
   for (size_t left = snapshot.listedNames; left > 0; --left) {
-    if (!kindOfValue(readKind(folder, unmuted.source->id))) break;
     if (!folder.removeKey(datafiles::kMuteFile, datafiles::kMuteSection, unmuted.source->id)) {
       unmuted.outcome = Outcome::kFailed;
       break;
     }
+    if (!kindOfValue(readKind(folder, unmuted.source->id))) break;
   }
   snapshot_.reset();
   return unmuted;
