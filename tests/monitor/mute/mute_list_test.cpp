@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafiles/data_files.h"
@@ -136,6 +138,33 @@ TEST_F(MuteListTest, AFileThatCannotBeWrittenIsAFailure) {
   ASSERT_TRUE(os::systemFileSystem().makeFolders(folder.file(datafiles::kMuteFile) + os::kPathSeparator));
   EXPECT_EQ(list.mute(data, {kGroup, ChatKind::kGroup}), MuteList::Outcome::kFailed);
   EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, kGroup));
+}
+
+// Forwards ask on several threads while the master mutes and unmutes: every answer is one of
+// the file's states, and the list ends as the file does.
+TEST_F(MuteListTest, QuestionsOnManyThreadsWhileTheListChanges) {
+  ASSERT_EQ(list.mute(data, {"STEADY", ChatKind::kGroup}), MuteList::Outcome::kChanged);
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> askers;
+  for (int t = 0; t < 4; ++t) {
+    askers.emplace_back([&] {
+      while (!done.load()) {
+        if (!list.mutes(data, ChatKind::kGroup, "STEADY")) ++wrong;
+        if (list.mutes(data, ChatKind::kPrivate, "STEADY")) ++wrong;
+        list.mutes(data, ChatKind::kGroup, "TOGGLED");
+      }
+    });
+  }
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(list.mute(data, {"TOGGLED", ChatKind::kGroup}), MuteList::Outcome::kChanged);
+    ASSERT_EQ(list.unmute(data, 2).source, (MutedSource{"TOGGLED", ChatKind::kGroup}));
+  }
+  done = true;
+  for (std::thread& asker : askers) asker.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(list.sources(data), (Sources{{"STEADY", ChatKind::kGroup}}));
+  EXPECT_EQ(bytes(), "[屏蔽]\r\nSTEADY=2\r\n");
 }
 
 // The portable store over a file system that counts: what each question costs.
