@@ -64,7 +64,7 @@ BENCHMARK(BM_ForwardWithMutedGroups)
     ->Arg(0)
     ->Arg(corvalin::bench::kMutedGroups)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 // Keeps each run's time per iteration (µs) by benchmark and registry size.
