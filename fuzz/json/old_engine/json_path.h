@@ -1,0 +1,33 @@
+// Paths: member keys and element indexes such as a.b[2].c, walked from a start node. A backslash
+// makes a following ".", "[", "]" or backslash literal; empty segments are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "old_engine/json_node.h"
+
+namespace corvalin::json_old {
+
+struct PathSegment {
+  bool isIndex;
+  int32_t index;
+  std::u16string key;
+};
+
+// The segments of a path; empty for the empty text or a text of dots only. Throws only
+// std::bad_alloc.
+std::vector<PathSegment> parsePath(std::u16string_view path);
+
+// The read-only walk: the node reached (borrowed), the start node for a path without segments,
+// or null.
+JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept;
+
+// The creating walk: missing members are added and short Arrays padded with Nulls; a node of the
+// wrong kind is converted (its old value is lost). Null when `start` is null or an index is
+// negative.
+JsonNode* ensurePath(JsonNode* start, std::u16string_view path) noexcept;
+
+}  // namespace corvalin::json_old

@@ -1,0 +1,238 @@
+#include "old_engine/json_writer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace corvalin::json_old {
+
+namespace {
+
+// The growable UTF-16 buffer the text is written into. An append it cannot make room for is
+// dropped and writing goes on.
+class TextBuilder {
+ public:
+  TextBuilder() = default;
+  TextBuilder(const TextBuilder&) = delete;
+  TextBuilder& operator=(const TextBuilder&) = delete;
+  ~TextBuilder() { std::free(buffer_); }
+
+  void put(char16_t c) {
+    if (room(1)) buffer_[size_++] = c;
+  }
+  void put(const char16_t* text, size_t n) {
+    if (n == 0 || !room(n)) return;
+    std::memcpy(buffer_ + size_, text, n * sizeof(char16_t));
+    size_ += n;
+  }
+  void put(std::u16string_view text) { put(text.data(), text.size()); }
+  void repeat(char16_t c, size_t n) {
+    if (!room(n)) return;
+    for (size_t k = 0; k < n; ++k) buffer_[size_++] = c;
+  }
+  std::u16string text() const { return std::u16string(buffer_ ? buffer_ : u"", size_); }
+
+ private:
+  bool room(size_t n) { return capacity_ - size_ >= n || grow(n); }
+  bool grow(size_t n) {
+    const size_t capacity = capacity_ * 2 + n + 16;
+    auto* buffer = static_cast<char16_t*>(std::realloc(buffer_, capacity * sizeof(char16_t)));
+    if (!buffer) return false;
+    buffer_ = buffer;
+    capacity_ = capacity;
+    return true;
+  }
+
+  char16_t* buffer_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// The escape letter of each code unit below 128 that needs one, else 0.
+struct EscapeLetters {
+  char16_t of[128] = {};
+  constexpr EscapeLetters() {
+    of[u'\\'] = u'\\';
+    of[u'/'] = u'/';
+    of[u'"'] = u'"';
+    of[8] = u'b';
+    of[9] = u't';
+    of[10] = u'n';
+    of[12] = u'f';
+    of[13] = u'r';
+  }
+};
+constexpr EscapeLetters kEscapes;
+
+// The length of the leading run of `text` that needs no escape.
+size_t plainRun(const char16_t* text, size_t size) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  // Eight code units at a time: a run ends at a quote, slash, backslash or a code unit below 14.
+  const __m128i quote = _mm_set1_epi16('"');
+  const __m128i slash = _mm_set1_epi16('/');
+  const __m128i backslash = _mm_set1_epi16('\\');
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i below = _mm_xor_si128(_mm_set1_epi16(14), bias);
+  for (; k + 8 <= size; k += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+    // Unsigned "below 14" through the signed compare of biased values.
+    const __m128i low = _mm_cmplt_epi16(_mm_xor_si128(units, bias), below);
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, slash)),
+                                         _mm_or_si128(_mm_cmpeq_epi16(units, backslash), low));
+    if (_mm_movemask_epi8(special) != 0) break;
+  }
+#endif
+  for (; k < size; ++k) {
+    const char16_t c = text[k];
+    if (c < 128 && kEscapes.of[c] != 0) break;
+  }
+  return k;
+}
+
+void putEscaped(TextBuilder& out, std::u16string_view text) {
+  const char16_t* data = text.data();
+  size_t size = text.size();
+  while (size > 0) {
+    const size_t run = plainRun(data, size);
+    out.put(data, run);
+    if (run == size) break;
+    const char16_t pair[2] = {u'\\', kEscapes.of[data[run]]};
+    out.put(pair, 2);
+    data += run + 1;
+    size -= run + 1;
+  }
+}
+
+class Writer {
+ public:
+  Writer(TextBuilder& out, bool pretty, bool escape) : out_(out), pretty_(pretty), escape_(escape) {}
+
+  void write(const JsonNode* root);
+
+ private:
+  struct Frame {
+    const JsonNode* container;
+    int32_t next;
+    bool afterMember;
+  };
+
+  void text(std::u16string_view t) {
+    if (escape_) {
+      putEscaped(out_, t);
+    } else {
+      out_.put(t);
+    }
+  }
+  void indent() {
+    if (pretty_ && depth_ > 0) out_.repeat(u'\t', static_cast<size_t>(depth_));
+  }
+  void value(const JsonNode* node);
+  bool stepArray(Frame& frame);
+  bool stepObject(Frame& frame);
+
+  TextBuilder& out_;
+  bool pretty_;
+  bool escape_;
+  int depth_ = 0;            // raised by every open Array and Object
+  std::vector<Frame> open_;  // containers being written, innermost last
+};
+
+void Writer::value(const JsonNode* node) {
+  switch (node->kind) {
+    case JsonKind::Null:
+      out_.put(u"null");
+      break;
+    case JsonKind::Real:
+    case JsonKind::Integer:
+    case JsonKind::Raw:
+      out_.put(viewOf(node->textForm));
+      break;
+    case JsonKind::Boolean:
+      out_.put(node->value.boolean ? std::u16string_view(u"true") : std::u16string_view(u"false"));
+      break;
+    case JsonKind::String:
+      out_.put(u'"');
+      text(viewOf(node->value.string));
+      out_.put(u'"');
+      break;
+    case JsonKind::Array:
+      if (!node->value.list) break;
+      out_.put(u'[');
+      ++depth_;
+      open_.push_back({node, 0, false});
+      break;
+    case JsonKind::Object:
+      if (!node->value.table) break;
+      out_.put(u'{');
+      if (pretty_) out_.put(u"\r\n");
+      ++depth_;
+      open_.push_back({node, 0, false});
+      break;
+  }
+}
+
+// Writes the next element, or closes the Array; false when the Array is done.
+bool Writer::stepArray(Frame& frame) {
+  const NodeList& list = *frame.container->value.list;
+  if (frame.next >= list.count) {
+    --depth_;
+    out_.put(u']');
+    return false;
+  }
+  if (frame.next > 0) out_.put(u',');
+  const JsonNode* element = list.items[frame.next++];
+  value(element);  // may open a frame: `frame` is not used after this
+  return true;
+}
+
+bool Writer::stepObject(Frame& frame) {
+  const MemberTable& table = *frame.container->value.table;
+  if (frame.afterMember) {
+    if (frame.next < table.order.count) out_.put(u',');
+    if (pretty_) out_.put(u"\r\n");
+    frame.afterMember = false;
+  }
+  if (frame.next >= table.order.count) {
+    --depth_;
+    indent();
+    out_.put(u'}');
+    return false;
+  }
+  const JsonNode* member = table.order.items[frame.next++];
+  frame.afterMember = true;
+  indent();
+  out_.put(u'"');
+  text(viewOf(member->key));
+  out_.put(u"\":");
+  value(member);
+  return true;
+}
+
+void Writer::write(const JsonNode* root) {
+  value(root);
+  while (!open_.empty()) {
+    Frame& frame = open_.back();
+    const bool more = frame.container->kind == JsonKind::Array ? stepArray(frame) : stepObject(frame);
+    if (!more) open_.pop_back();
+  }
+}
+
+}  // namespace
+
+std::u16string serializeNode(const JsonNode* node, bool pretty, bool escape) noexcept {
+  if (!node) return {};
+  try {
+    TextBuilder out;
+    Writer(out, pretty, escape).write(node);
+    return out.text();
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+}  // namespace corvalin::json_old

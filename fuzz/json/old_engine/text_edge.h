@@ -1,0 +1,37 @@
+// The engine's edge: code page 936 texts in, UTF-16 inside. Arguments are read up to their first
+// NUL; a text the code page rejects becomes the empty text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvalin::json_old {
+
+std::u16string_view upToNul(std::u16string_view text) noexcept;
+std::string_view upToNul(std::string_view text) noexcept;
+
+// UTF-16 of a code page 936 argument; the empty text when memory runs out.
+std::u16string wideArgument(std::string_view text) noexcept;
+// Code page 936 of a result; the empty text when memory runs out.
+std::string narrowResult(std::u16string_view text) noexcept;
+
+// Calls `use` with the UTF-16 form of a short argument without allocating when it is ASCII, the
+// common case of a path or key.
+template <typename Use>
+auto withWide(std::string_view text, Use&& use) {
+  text = upToNul(text);
+  constexpr size_t kInline = 64;
+  if (text.size() <= kInline) {
+    char16_t buffer[kInline];
+    bool ascii = true;
+    for (size_t k = 0; k < text.size() && ascii; ++k) {
+      ascii = static_cast<unsigned char>(text[k]) < 0x80;
+      buffer[k] = static_cast<char16_t>(text[k]);
+    }
+    if (ascii) return use(std::u16string_view(buffer, text.size()));
+  }
+  const std::u16string wide = wideArgument(text);
+  return use(std::u16string_view(wide));
+}
+
+}  // namespace corvalin::json_old
