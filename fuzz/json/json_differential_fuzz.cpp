@@ -190,8 +190,10 @@ void edit(Transcript& t, Doc& doc, unsigned choice, std::string_view path, std::
       t.add("storeMember", int64_t{doc.storeMember(storePath, key, doc.cloneAt())});
       break;
     case 12:
-      t.add("mergeMembers", int64_t{doc.mergeMembers(storePath, doc)});
-      t.add("appendAll", int64_t{doc.appendAll(storePath, doc)});
+      // A copy, not the document itself: the previous engine read an argument that the walk to
+      // the target had converted as if it were still of its old kind.
+      t.add("mergeMembers", int64_t{doc.mergeMembers(storePath, doc.cloneAt())});
+      t.add("appendAll", int64_t{doc.appendAll(storePath, doc.cloneAt())});
       break;
     case 13: {
       Doc inner = doc.valueAtW(storeWide);
@@ -252,6 +254,23 @@ std::string transcriptOf(const uint8_t* data, size_t size) {
   return t.text();
 }
 
+// The transcript line around byte `at`, printable.
+std::string lineAround(const std::string& text, size_t at) {
+  const size_t begin = at >= text.size() || text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at);
+  std::string line;
+  for (size_t k = begin; k < text.size() && k < begin + 160 && (k == begin || text[k] != '\n'); ++k) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    if (c >= 32 && c < 127) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      line += hex;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -261,8 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (now == before) return 0;
   size_t at = 0;
   while (at < now.size() && at < before.size() && now[at] == before[at]) ++at;
-  const size_t from = now.rfind('\n', at) == std::string::npos ? 0 : now.rfind('\n', at);
-  std::fprintf(stderr, "engines differ at transcript byte %zu\n  new: %.200s\n  old: %.200s\n", at, now.c_str() + from,
-               before.c_str() + from);
+  std::fprintf(stderr, "engines differ at transcript byte %zu\n  new: %s\n  old: %s\n", at, lineAround(now, at).c_str(),
+               lineAround(before, at).c_str());
   std::abort();
 }

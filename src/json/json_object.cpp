@@ -121,14 +121,14 @@ JsonObject JsonObject::memberOf(std::string_view path, std::string_view key) con
 std::u16string JsonObject::keyOfW(std::u16string_view path) const noexcept {
   const JsonNode* node = lookUp(path);
   try {
-    return node && node->parent ? std::u16string(viewOf(node->key)) : std::u16string();
+    return node && node->parent ? std::u16string(json::keyOf(node)) : std::u16string();
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 std::string JsonObject::keyOf(std::string_view path) const noexcept {
   const JsonNode* node = lookUp(path);
-  return node && node->parent ? narrowResult(viewOf(node->key)) : std::string();
+  return node && node->parent ? narrowResult(json::keyOf(node)) : std::string();
 }
 
 JsonObject JsonObject::childAtW(std::u16string_view path, int32_t index) const noexcept {
@@ -140,13 +140,7 @@ JsonObject JsonObject::childAt(std::string_view path, int32_t index) const noexc
 
 bool JsonObject::existsW(std::u16string_view path) const noexcept {
   path = upToNul(path);
-  if (!root_) return false;
-  try {
-    if (parsePath(path).empty()) return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return resolvePath(root_, path) != nullptr;
+  return root_ && hasSegments(path) && resolvePath(root_, path) != nullptr;
 }
 bool JsonObject::exists(std::string_view path) const noexcept {
   if (!root_) return false;
@@ -155,11 +149,25 @@ bool JsonObject::exists(std::string_view path) const noexcept {
 
 namespace {
 
-std::u16string_view textFormOf(const JsonNode* node) {
-  if (!node || node->kind == JsonKind::String || node->kind == JsonKind::Array || node->kind == JsonKind::Object) {
+// The text form as UTF-16 (ASCII for every kind but Raw).
+std::u16string textFormOf(const JsonNode* node) noexcept {
+  TextForm form;
+  textFormOf(node, form);
+  try {
+    return form.ascii.empty() ? std::u16string(form.wide) : std::u16string(form.ascii.begin(), form.ascii.end());
+  } catch (const std::bad_alloc&) {
     return {};
   }
-  return viewOf(node->textForm);
+}
+
+std::string narrowTextFormOf(const JsonNode* node) noexcept {
+  TextForm form;
+  textFormOf(node, form);
+  try {
+    return form.ascii.empty() ? narrowResult(form.wide) : std::string(form.ascii);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 std::u16string_view stringOf(const JsonNode* node) {
@@ -174,20 +182,11 @@ std::u16string copyOf(std::u16string_view text) noexcept {
   }
 }
 
-bool booleanOf(const JsonNode* node) { return node && node->kind == JsonKind::Boolean && node->value.boolean != 0; }
-
-double realOf(const JsonNode* node) {
-  if (!node) return 0;
-  if (node->kind == JsonKind::Real) return node->value.real;
-  if (node->kind == JsonKind::Integer) return static_cast<double>(node->value.integer);
-  return 0;
-}
-
 int64_t integerOf(const JsonNode* node) {
   if (!node) return 0;
-  if (node->kind == JsonKind::Integer) return node->value.integer;
+  if (node->kind == JsonKind::Integer) return integerValueOf(node);
   if (node->kind != JsonKind::Real) return 0;
-  const double real = node->value.real;
+  const double real = realValueOf(node);
   // Out of range (and not a number) reads as the smallest int64, as the hardware conversion gives.
   if (std::isnan(real) || real >= 9223372036854775808.0 || real < -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(real);
@@ -195,35 +194,31 @@ int64_t integerOf(const JsonNode* node) {
 
 template <typename Text>
 int32_t fillKeys(const JsonNode* node, std::vector<Text>& keys, Text (*convert)(std::u16string_view)) noexcept {
-  if (!node || node->kind != JsonKind::Object || !node->value.table) return 0;
-  const NodeList& order = node->value.table->order;
+  if (!isObject(node)) return 0;
+  const int32_t count = childCount(node);
   try {
     std::vector<Text> result;
-    result.reserve(static_cast<size_t>(order.count));
-    for (int32_t k = 0; k < order.count; ++k) result.push_back(convert(viewOf(order.items[k]->key)));
+    result.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) result.push_back(convert(json::keyOf(childAtIndex(node, k))));
     keys.swap(result);
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  return order.count;
+  return count;
 }
 
 }  // namespace
 
-std::string JsonObject::getTextForm(std::string_view path) const noexcept {
-  return narrowResult(textFormOf(lookUp(path)));
-}
-std::u16string JsonObject::getTextFormW(std::u16string_view path) const noexcept {
-  return copyOf(textFormOf(lookUp(path)));
-}
+std::string JsonObject::getTextForm(std::string_view path) const noexcept { return narrowTextFormOf(lookUp(path)); }
+std::u16string JsonObject::getTextFormW(std::u16string_view path) const noexcept { return textFormOf(lookUp(path)); }
 std::string JsonObject::getString(std::string_view path) const noexcept { return narrowResult(stringOf(lookUp(path))); }
 std::u16string JsonObject::getStringW(std::u16string_view path) const noexcept {
   return copyOf(stringOf(lookUp(path)));
 }
-bool JsonObject::getBooleanW(std::u16string_view path) const noexcept { return booleanOf(lookUp(path)); }
-bool JsonObject::getBoolean(std::string_view path) const noexcept { return booleanOf(lookUp(path)); }
-double JsonObject::getRealW(std::u16string_view path) const noexcept { return realOf(lookUp(path)); }
-double JsonObject::getReal(std::string_view path) const noexcept { return realOf(lookUp(path)); }
+bool JsonObject::getBooleanW(std::u16string_view path) const noexcept { return booleanValueOf(lookUp(path)); }
+bool JsonObject::getBoolean(std::string_view path) const noexcept { return booleanValueOf(lookUp(path)); }
+double JsonObject::getRealW(std::u16string_view path) const noexcept { return realValueOf(lookUp(path)); }
+double JsonObject::getReal(std::string_view path) const noexcept { return realValueOf(lookUp(path)); }
 int64_t JsonObject::getIntegerW(std::u16string_view path) const noexcept { return integerOf(lookUp(path)); }
 int64_t JsonObject::getInteger(std::string_view path) const noexcept { return integerOf(lookUp(path)); }
 

@@ -30,6 +30,10 @@ class TextBuilder {
     size_ += n;
   }
   void put(std::u16string_view text) { put(text.data(), text.size()); }
+  void putAscii(std::string_view text) {
+    if (text.empty() || !room(text.size())) return;
+    for (char c : text) buffer_[size_++] = static_cast<char16_t>(c);
+  }
   void repeat(char16_t c, size_t n) {
     if (!room(n)) return;
     for (size_t k = 0; k < n; ++k) buffer_[size_++] = c;
@@ -118,6 +122,7 @@ class Writer {
   struct Frame {
     const JsonNode* container;
     int32_t next;
+    int32_t count;
     bool afterMember;
   };
 
@@ -149,9 +154,13 @@ void Writer::value(const JsonNode* node) {
       break;
     case JsonKind::Real:
     case JsonKind::Integer:
-    case JsonKind::Raw:
-      out_.put(viewOf(node->textForm));
+    case JsonKind::Raw: {
+      TextForm form;
+      textFormOf(node, form);
+      out_.putAscii(form.ascii);
+      out_.put(form.wide);
       break;
+    }
     case JsonKind::Boolean:
       out_.put(node->value.boolean ? std::u16string_view(u"true") : std::u16string_view(u"false"));
       break;
@@ -161,53 +170,56 @@ void Writer::value(const JsonNode* node) {
       out_.put(u'"');
       break;
     case JsonKind::Array:
-      if (!node->value.list) break;
+      if (!hasContainer(node)) break;
       out_.put(u'[');
       ++depth_;
-      open_.push_back({node, 0, false});
+      open_.push_back({node, 0, childCount(node), false});
       break;
     case JsonKind::Object:
-      if (!node->value.table) break;
+      if (!hasContainer(node)) break;
       out_.put(u'{');
       if (pretty_) out_.put(u"\r\n");
       ++depth_;
-      open_.push_back({node, 0, false});
+      open_.push_back({node, 0, childCount(node), false});
       break;
   }
 }
 
 // Writes the next element, or closes the Array; false when the Array is done.
 bool Writer::stepArray(Frame& frame) {
-  const NodeList& list = *frame.container->value.list;
-  if (frame.next >= list.count) {
+  if (frame.next >= frame.count) {
     --depth_;
     out_.put(u']');
     return false;
   }
   if (frame.next > 0) out_.put(u',');
-  const JsonNode* element = list.items[frame.next++];
+  const JsonNode* element = childAtIndex(frame.container, frame.next++);
   value(element);  // may open a frame: `frame` is not used after this
   return true;
 }
 
 bool Writer::stepObject(Frame& frame) {
-  const MemberTable& table = *frame.container->value.table;
   if (frame.afterMember) {
-    if (frame.next < table.order.count) out_.put(u',');
+    if (frame.next < frame.count) out_.put(u',');
     if (pretty_) out_.put(u"\r\n");
     frame.afterMember = false;
   }
-  if (frame.next >= table.order.count) {
+  if (frame.next >= frame.count) {
     --depth_;
     indent();
     out_.put(u'}');
     return false;
   }
-  const JsonNode* member = table.order.items[frame.next++];
+  const JsonNode* member = childAtIndex(frame.container, frame.next++);
   frame.afterMember = true;
   indent();
   out_.put(u'"');
-  text(viewOf(member->key));
+  const KeyText* key = member->key;
+  if (key && key->plain) {
+    out_.put(key->view());
+  } else {
+    text(viewOf(key));
+  }
   out_.put(u"\":");
   value(member);
   return true;
