@@ -6,6 +6,7 @@
 
 #include "json/node_reaper.h"
 #include "json/number_text.h"
+#include "json/packed_number.h"
 
 namespace corvalin::json {
 

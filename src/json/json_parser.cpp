@@ -13,12 +13,15 @@
 #include "json/key_interner.h"
 #include "json/node_reaper.h"
 #include "json/number_text.h"
+#include "json/packed_number.h"
 #include "json/scan_state.h"
 #include "json/token_text.h"
 
 namespace corvalin::json {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // What a code unit means to the scan outside a string: 1 starts a rule, 0 is skipped over.
 struct CodeUnitClasses {
@@ -82,6 +85,26 @@ size_t skipInside(const char16_t* text, size_t i, size_t length) {
   return i;
 }
 
+// The index of the next code unit from `i` that is not CR, LF, TAB or space, or `length`.
+size_t skipBlanks(const char16_t* text, size_t i, size_t length) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi16(' ');
+  const __m128i tab = _mm_set1_epi16('\t');
+  const __m128i lineFeed = _mm_set1_epi16('\n');
+  const __m128i carriageReturn = _mm_set1_epi16('\r');
+  for (; i + 8 <= length; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, space), _mm_cmpeq_epi16(units, tab)),
+                     _mm_or_si128(_mm_cmpeq_epi16(units, lineFeed), _mm_cmpeq_epi16(units, carriageReturn)));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+    if (other != 0) return i + static_cast<size_t>(__builtin_ctz(other)) / 2;
+  }
+#endif
+  while (i < length && isTrimmed(text[i])) ++i;
+  return i;
+}
+
 // An open container.
 struct Frame {
   JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
@@ -132,6 +155,7 @@ class Scanner {
   }
 
   int32_t openContainer(size_t i, JsonKind kind);
+  size_t readAheadNumber(size_t i);
   int32_t quote(size_t i, char16_t ch, bool& stop);
   int32_t colon(size_t i);
   int32_t comma(size_t i);
@@ -141,7 +165,15 @@ class Scanner {
   void readBareScalar();
 
   bool scalarImage(std::u16string_view token, NodeImage& image);
-  int32_t addChild(Frame& top, NodeImage& image, bool asElement);
+  int32_t insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement);
+  void pushFrame(JsonNode* node, size_t image, JsonKind kind) {
+    Frame& frame = frames_.emplace_back();
+    frame.node = node;
+    frame.image = image;
+    frame.firstChild = pending_.size();
+    frame.kind = kind;
+    frame.direct = false;
+  }
   void convert(Frame& frame, JsonKind kind);
   int32_t pop();
   bool layOutElements(size_t first, NodeImage& built);
@@ -170,6 +202,12 @@ class Scanner {
   KeyInterner keys_;
   std::u16string valueScratch_;
   std::vector<int32_t> slots_;  // duplicate-key search of large Objects
+  // A number read ahead of its commit: where its token starts, its length, its packed form.
+  struct ReadAhead {
+    size_t start = kNoPosition;
+    size_t length = 0;
+    PackedNumber packed{};
+  } readAhead_;
   NodeHeap::Stretch stretch_;
   size_t carvedNodes_ = 0;  // nodes made from stretches, counted by the heap at the end
 };
@@ -254,6 +292,7 @@ int32_t Scanner::run() {
       default:
         break;
     }
+    if (state_.valueStart == i + 1 && !state_.openQuote && code == kParseOk) i = readAheadNumber(i);
   }
   if (code == kParseOk && !frames_.empty()) code = kParseNoContainer;
   return code;
@@ -267,12 +306,33 @@ void Scanner::abandon() noexcept {
   frames_.clear();
 }
 
+// After a rule that leaves a value to start at i + 1: a number of the packed shape there, with
+// nothing but white space before it and before a following comma or closing bracket, is read at
+// once, and the scan goes on at that comma or bracket. No rule lies between, and the commit
+// finds the token it trims to. Otherwise the scan goes on after what was read (none of it
+// matters to a rule). Returns the index after which the scan goes on.
+size_t Scanner::readAheadNumber(size_t i) {
+  // Most values follow their comma, colon or bracket at once or after one blank.
+  size_t start = i + 1;
+  if (start < length_ && isTrimmed(text_[start])) start = skipBlanks(text_, start + 1, length_);
+  if (start >= length_ || !((text_[start] >= u'0' && text_[start] <= u'9') || text_[start] == u'-')) return start - 1;
+  PackedNumber packed;
+  const size_t length = readPackedNumber(text_ + start, length_ - start, packed);
+  if (length == 0) return start - 1;
+  size_t stop = start + length;
+  if (stop < length_ && isTrimmed(text_[stop])) stop = skipBlanks(text_, stop + 1, length_);
+  if (stop >= length_ || !(text_[stop] == u',' || text_[stop] == u']' || text_[stop] == u'}')) return start - 1;
+  readAhead_ = {start, length, packed};
+  return stop - 1;
+}
+
 int32_t Scanner::openContainer(size_t i, JsonKind kind) {
   Frame* top = lookUpTop();
   if (!top) {
     // The document's own container: the target, which keeps content of the same kind.
     const bool made = kind == JsonKind::Object ? makeObject(target_) : makeArray(target_);
-    frames_.push_back({target_, 0, pending_.size(), kind, childCount(target_) > 0});
+    pushFrame(target_, 0, kind);
+    frames_.back().direct = childCount(target_) > 0;
     if (!made) return kParseOutOfMemory;
     if (kind == JsonKind::Object) {
       state_.afterOpenObject(i, fragment_, false, false);
@@ -288,26 +348,28 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
                                 : state_.keyStart == kNoPosition;
     if (keyMissing) return kParseMissingKey;
   }
-  NodeImage image{};
-  image.kind = kind;
-  image.flags = kRunChildren;
-  if (member && !(image.key = pendingKey(!fragment_))) return kParseOutOfMemory;
+  KeyText* key = nullptr;
+  if (member && !(key = pendingKey(!fragment_))) return kParseOutOfMemory;
   if (top->direct) {
     JsonNode* node = kind == JsonKind::Object ? newObjectNode(heap_) : newArrayNode(heap_);
     if (!node) {
-      dropKey(image.key);
+      dropKey(key);
       return kParseOutOfMemory;
     }
-    const bool inserted = member ? putMember(top->node, image.key->view(), node) : appendElement(top->node, node);
-    dropKey(image.key);
+    const bool inserted = member ? putMember(top->node, key->view(), node) : appendElement(top->node, node);
+    dropKey(key);
     if (!inserted) {
       release(node);
       return kParseInsertFailed;
     }
-    frames_.push_back({node, 0, pending_.size(), kind, false});
+    pushFrame(node, 0, kind);
   } else {
-    pending_.push_back(image);
-    frames_.push_back({nullptr, pending_.size() - 1, pending_.size(), kind, false});
+    // Built where it stays: a copy of a just-written image would wait for its stores.
+    NodeImage& image = pending_.emplace_back();
+    image.key = key;
+    image.kind = kind;
+    image.flags = kRunChildren;
+    pushFrame(nullptr, pending_.size() - 1, kind);
   }
   if (kind == JsonKind::Object) {
     state_.afterOpenObject(i, fragment_, true, member);
@@ -398,24 +460,37 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
                                         ? range(state_.valueStart, std::min(state_.valueStart + state_.valueLength, i))
                                         : trimToken(range(state_.valueStart, i));
   if (asElement && !state_.quotedValue && token.empty()) return kParseOk;
-  NodeImage image{};
+  KeyText* key = nullptr;
   if (!asElement) {
     if (state_.keyStart == kNoPosition) return kParseMissingKey;
-    if (!(image.key = pendingKey(true))) return kParseOutOfMemory;
+    if (!(key = pendingKey(true))) return kParseOutOfMemory;
   }
   Frame* top = lookUpTop();
   if (!top) {
-    dropKey(image.key);
+    dropKey(key);
     return kParseNoContainer;
   }
+  if (top->direct) return insertDirectly(*top, token, key, asElement);
+  if (asElement != (top->kind == JsonKind::Array)) convert(*top, asElement ? JsonKind::Array : JsonKind::Object);
+  NodeImage& image = pending_.emplace_back();
+  image.key = key;
   if (!scalarImage(token, image)) {
-    dropKey(image.key);
+    dropKey(key);
+    pending_.pop_back();
     return kParseOutOfMemory;
   }
-  return addChild(*top, image, asElement);
+  return kParseOk;
 }
 
 bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
+  if (!state_.quotedValue && static_cast<size_t>(token.data() - text_) == readAhead_.start &&
+      token.size() == readAhead_.length) {
+    image.kind = readAhead_.packed.kind;
+    image.flags = kHasTextForm | kDigitsNumber;
+    image.value.digits = readAhead_.packed.digits;
+    image.aux = readAhead_.packed.layout;
+    return true;
+  }
   if (state_.quotedValue) {
     image.kind = JsonKind::String;
     // The scan saw every backslash of a string it closed; a value range that moved since (a later
@@ -424,18 +499,18 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
     const std::u16string_view text = plain ? token : unescapeText(token, decodeUnicode_, valueScratch_);
     return (image.value.string = newText(text)) != nullptr;
   }
-  if (token == u"null") {
+  if (token == u"null"sv) {
     image.kind = JsonKind::Null;
     image.flags = kHasTextForm;
     return true;
   }
-  if (token == u"true" || token == u"false") {
+  if (token == u"true"sv || token == u"false"sv) {
     image.kind = JsonKind::Boolean;
     image.flags = kHasTextForm;
-    image.value.boolean = token == u"true" ? 1 : 0;
+    image.value.boolean = token == u"true"sv ? 1 : 0;
     return true;
   }
-  if (PackedNumber packed; packNumber(token, packed)) {
+  if (PackedNumber packed; packNumber(token, length_ - static_cast<size_t>(token.data() - text_), packed)) {
     image.kind = packed.kind;
     image.flags = kHasTextForm | kDigitsNumber;
     image.value.digits = packed.digits;
@@ -457,28 +532,24 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
   return (image.value.text = newText(token)) != nullptr;
 }
 
-int32_t Scanner::addChild(Frame& top, NodeImage& image, bool asElement) {
-  if (top.direct) {
-    // Into a container that had content: inserted at once, with the rules of putMember.
-    KeyText* key = image.key;
-    void* memory = heap_->allocateNode(sizeof(MemberNode));
-    if (!memory) {
-      NodeReaper reaper;
-      reaper.dropImage(heap_, image);
-      return kParseOutOfMemory;
-    }
-    image.key = nullptr;
-    JsonNode* node = place(image, memory, true);
-    const bool inserted = asElement ? appendElement(top.node, node) : putMember(top.node, key->view(), node);
+// Into a container that had content: the node is made and inserted at once, by the rules of
+// appendElement and putMember.
+int32_t Scanner::insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement) {
+  NodeImage image{};
+  void* memory = scalarImage(token, image) ? heap_->allocateNode(sizeof(MemberNode)) : nullptr;
+  if (!memory) {
+    NodeReaper reaper;
+    reaper.dropImage(heap_, image);
     dropKey(key);
-    if (!inserted) {
-      release(node);
-      return kParseInsertFailed;
-    }
-    return kParseOk;
+    return kParseOutOfMemory;
   }
-  if (asElement != (top.kind == JsonKind::Array)) convert(top, asElement ? JsonKind::Array : JsonKind::Object);
-  pending_.push_back(image);
+  JsonNode* node = place(image, memory, true);
+  const bool inserted = asElement ? appendElement(top.node, node) : putMember(top.node, key->view(), node);
+  dropKey(key);
+  if (!inserted) {
+    release(node);
+    return kParseInsertFailed;
+  }
   return kParseOk;
 }
 
@@ -685,10 +756,10 @@ int32_t Scanner::pop() {
 
 void Scanner::readBareScalar() {
   const std::u16string_view token = trimToken(range(0, length_));
-  if (token == u"null") {
+  if (token == u"null"sv) {
     setNull(target_);
-  } else if (token == u"true" || token == u"false") {
-    setBoolean(target_, token == u"true");
+  } else if (token == u"true"sv || token == u"false"sv) {
+    setBoolean(target_, token == u"true"sv);
   } else if (const auto kind = numberKindOf(token)) {
     if (*kind == JsonKind::Real) {
       setReal(target_, parseRealText(token));

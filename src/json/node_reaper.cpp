@@ -1,6 +1,7 @@
 #include "json/node_reaper.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace corvalin::json {
 
@@ -85,10 +86,32 @@ void NodeReaper::queue(JsonNode* node) noexcept {
   pending_ = node;
 }
 
+// A scalar whose value holds no block: dead, it needs nothing but its own block freed.
+bool isBareScalar(const JsonNode* node) {
+  switch (node->kind) {
+    case JsonKind::Null:
+    case JsonKind::Boolean:
+      return true;
+    case JsonKind::Real:
+    case JsonKind::Integer:
+      return !(node->flags & kTokenNumber);
+    default:
+      return false;
+  }
+}
+
 void NodeReaper::dropChild(JsonNode* child) noexcept {
   child->parent = nullptr;
   if (dropReference(child) == 0) {
-    queue(child);
+    if (!heap_) heap_ = child->heap;
+    if (isBareScalar(child) && NodeHeap::of(child) == heap_) {
+      if (child->isMemberShaped() && asMember(child)->keyText) dropDeadKey(asMember(child)->keyText);
+      child->parent = dead_;
+      dead_ = child;
+      ++buried_;
+    } else {
+      queue(child);
+    }
     return;
   }
   if (child->isMemberShaped() && asMember(child)->keyText) {
@@ -167,15 +190,7 @@ void NodeReaper::bury(JsonNode* node) noexcept {
     heap->free(block, bytes);
     return true;
   });
-  if (node->isMemberShaped() && asMember(node)->keyText) {
-    KeyText* key = asMember(node)->keyText;
-    if (!releaseKeyReference(key)) {
-      asMember(node)->keyText = nullptr;
-    } else if (!defer || isLarge(keyBytes(key)) || NodeHeap::of(key) != heap_) {
-      freeKey(key);
-      asMember(node)->keyText = nullptr;
-    }
-  }
+  if (node->isMemberShaped() && asMember(node)->keyText) dropDeadKey(asMember(node)->keyText);
   if (defer) {
     node->parent = dead_;
     dead_ = node;
@@ -185,9 +200,32 @@ void NodeReaper::bury(JsonNode* node) noexcept {
   }
 }
 
+void NodeReaper::dropDeadKey(KeyText* key) noexcept {
+  // Only keys of the heap whose dead wait for the end: another heap may end before that.
+  if (isLarge(keyBytes(key)) || NodeHeap::of(key) != heap_) {
+    dropKey(key);
+    return;
+  }
+  KeyDrops& drops = keyDrops_[(reinterpret_cast<uintptr_t>(key) >> 4) % std::size(keyDrops_)];
+  if (drops.key == key) {
+    ++drops.count;
+    return;
+  }
+  applyKeyDrops(drops);
+  drops = {key, 1};
+}
+
+void NodeReaper::applyKeyDrops(KeyDrops& drops) noexcept {
+  if (!drops.key) return;
+  if (drops.key->refs.fetch_sub(drops.count, std::memory_order_acq_rel) == drops.count) freeKey(drops.key);
+  drops = {};
+}
+
 void NodeReaper::freeBuried() noexcept {
-  if (!dead_) return;
-  if (!heap_->discardIfOnly(buried_)) {
+  if (dead_ && heap_->discardIfOnly(buried_)) {
+    // The heap went whole with its dead nodes and the keys it held.
+    for (KeyDrops& drops : keyDrops_) drops = {};
+  } else if (dead_) {
     {
       BlockBatch batch(heap_);
       for (JsonNode* node = dead_; node;) {
@@ -196,14 +234,15 @@ void NodeReaper::freeBuried() noexcept {
           batch.add(block, bytes);
           return false;
         });
-        if (node->isMemberShaped() && asMember(node)->keyText) {
-          batch.add(asMember(node)->keyText, keyBytes(asMember(node)->keyText));
-        }
         batch.add(node, nodeBytes(node));
         node = next;
       }
     }
+    // Before the dead are forgotten: that may end the heap the keys are freed into.
+    for (KeyDrops& drops : keyDrops_) applyKeyDrops(drops);
     heap_->forgetNodes(buried_);
+  } else {
+    for (KeyDrops& drops : keyDrops_) applyKeyDrops(drops);
   }
   dead_ = nullptr;
   buried_ = 0;

@@ -53,11 +53,20 @@ class NodeReaper {
   void dropChildren(Holder& container) noexcept;
   void bury(JsonNode* node) noexcept;
   void freeBuried() noexcept;
+  // Dead members drop their keys here: a key of the heap whose dead wait for the end has its
+  // drops counted and made at once, or not at all when it goes with its heap.
+  void dropDeadKey(KeyText* key) noexcept;
+  struct KeyDrops {
+    KeyText* key;
+    uint32_t count;
+  };
+  static void applyKeyDrops(KeyDrops& drops) noexcept;
 
   NodeHeap* heap_ = nullptr;     // the heap whose dead nodes wait for the end
   std::size_t buried_ = 0;       // their count
   JsonNode* pending_ = nullptr;  // dead nodes whose children are not released yet, through parent
   JsonNode* dead_ = nullptr;     // dead nodes of heap_ waiting to be freed, through parent
+  KeyDrops keyDrops_[16] = {};   // by the key's address
 };
 
 }  // namespace corvalin::json

@@ -73,13 +73,6 @@ std::optional<JsonKind> numberKindOf(std::u16string_view token) noexcept {
 
 namespace {
 
-constexpr uint64_t kExactLimit = uint64_t{1} << 53;
-
-// Powers of ten up to 10^22 are exact doubles, as the repeated products are.
-constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kLargestExactPower = 22;
-
 // Truncation toward zero that saturates where the double leaves the int64 range.
 int64_t truncateToInt64(double value) noexcept {
   if (std::isnan(value)) return 0;
@@ -166,87 +159,11 @@ double readReal(std::basic_string_view<Char> text) noexcept {
   return value;
 }
 
-// The layout word: the sign (none, "-" or "+"), the count of digits before the point, whether
-// there is a point, the count of digits after it.
-constexpr unsigned kSignMinus = 1;
-constexpr unsigned kSignPlus = 2;
-constexpr int kMaxPackedDigits = 19;  // every 19-digit value fits a uint64
-
-unsigned signOf(uint16_t layout) { return layout & 3u; }
-int integerDigitsOf(uint16_t layout) { return (layout >> 2) & 31; }
-bool hasPoint(uint16_t layout) { return (layout >> 7) & 1; }
-int fractionDigitsOf(uint16_t layout) { return (layout >> 8) & 31; }
-
 }  // namespace
 
 int64_t parseIntegerText(std::u16string_view text) noexcept { return readInteger(text); }
 int64_t parseIntegerText(std::string_view text) noexcept { return readInteger(text); }
 double parseRealText(std::u16string_view text) noexcept { return readReal(text); }
 double parseRealText(std::string_view text) noexcept { return readReal(text); }
-
-bool packNumber(std::u16string_view token, PackedNumber& packed) noexcept {
-  size_t k = 0;
-  const size_t n = token.size();
-  if (n == 0 || n > kMaxPackedDigits + 2) return false;
-  unsigned sign = 0;
-  if (token[0] == u'-' || token[0] == u'+') {
-    sign = token[0] == u'-' ? kSignMinus : kSignPlus;
-    k = 1;
-  }
-  uint64_t digits = 0;
-  const size_t integerStart = k;
-  while (k < n && isDigit(token[k])) digits = digits * 10 + (token[k++] - u'0');
-  const size_t integerDigits = k - integerStart;
-  bool point = false;
-  size_t fractionDigits = 0;
-  if (k < n && token[k] == u'.') {
-    point = true;
-    const size_t fractionStart = ++k;
-    while (k < n && isDigit(token[k])) digits = digits * 10 + (token[k++] - u'0');
-    fractionDigits = k - fractionStart;
-  }
-  if (k != n || integerDigits + fractionDigits > kMaxPackedDigits) return false;
-  packed.digits = digits;
-  packed.layout = static_cast<uint16_t>(sign | integerDigits << 2 | (point ? 1u : 0u) << 7 | fractionDigits << 8);
-  packed.kind = point ? JsonKind::Real : JsonKind::Integer;
-  return true;
-}
-
-int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept {
-  int length = 0;
-  if (signOf(layout) == kSignMinus) out[length++] = '-';
-  if (signOf(layout) == kSignPlus) out[length++] = '+';
-  const int integerDigits = integerDigitsOf(layout);
-  const int fractionDigits = fractionDigitsOf(layout);
-  const int total = integerDigits + fractionDigits;
-  char text[kMaxPackedDigits];
-  for (int d = total - 1; d >= 0; --d) {
-    text[d] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
-  for (int d = 0; d < integerDigits; ++d) out[length++] = text[d];
-  if (hasPoint(layout)) out[length++] = '.';
-  for (int d = integerDigits; d < total; ++d) out[length++] = text[d];
-  return length;
-}
-
-double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
-  const int fractionDigits = fractionDigitsOf(layout);
-  if (digits < kExactLimit && fractionDigits <= kLargestExactPower) {
-    // Every partial value is exact and so is the scale: the steps come down to one division.
-    return static_cast<double>(digits) * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigits];
-  }
-  char text[kPackedTextMax];
-  return readReal(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
-}
-
-int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
-  if (digits <= kExactLimit - 64) {
-    const auto value = static_cast<int64_t>(digits);
-    return signOf(layout) == kSignMinus ? -value : value;
-  }
-  char text[kPackedTextMax];
-  return readInteger(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
-}
 
 }  // namespace corvalin::json

@@ -1,5 +1,5 @@
-// Number texts: the text a number set by value is written with, the lenient token readers of the
-// parser, and the packed form in which a parsed token is kept.
+// Number texts: the text a number set by value is written with, and the lenient token readers of
+// the parser.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,13 @@ int formatReal(double value, char* out) noexcept;
 // Integer or Real when the token reads as a number (see the parser), nothing otherwise.
 std::optional<JsonKind> numberKindOf(std::u16string_view token) noexcept;
 
+// Doubles hold every integer below 2^53 exactly, and the powers of ten up to 10^22, which the
+// repeated products of ten also reach exactly.
+inline constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+inline constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr int kLargestExactPower = 22;
+
 // The parser's digit steps. Each digit goes through double arithmetic, which is exact while the
 // value stays below 2^53; the readers take integer steps there and double steps beyond, with the
 // same result bit for bit.
@@ -26,19 +33,5 @@ int64_t parseIntegerText(std::u16string_view text) noexcept;
 int64_t parseIntegerText(std::string_view text) noexcept;
 double parseRealText(std::u16string_view text) noexcept;
 double parseRealText(std::string_view text) noexcept;
-
-// A token of the form [+-]digits[.digits] (each part may be empty, 19 digits at most), kept as the
-// value of its digits and a layout word that restores it exactly.
-struct PackedNumber {
-  uint64_t digits;
-  uint16_t layout;
-  JsonKind kind;  // Real when the token has a point
-};
-bool packNumber(std::u16string_view token, PackedNumber& packed) noexcept;
-constexpr int kPackedTextMax = 21;
-int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;  // returns the length
-// What parseRealText and parseIntegerText give for the packed token.
-double realFromPacked(uint64_t digits, uint16_t layout) noexcept;
-int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept;
 
 }  // namespace corvalin::json
