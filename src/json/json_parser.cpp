@@ -85,26 +85,6 @@ size_t skipInside(const char16_t* text, size_t i, size_t length) {
   return i;
 }
 
-// The index of the next code unit from `i` that is not CR, LF, TAB or space, or `length`.
-size_t skipBlanks(const char16_t* text, size_t i, size_t length) {
-#if defined(__SSE2__)
-  const __m128i space = _mm_set1_epi16(' ');
-  const __m128i tab = _mm_set1_epi16('\t');
-  const __m128i lineFeed = _mm_set1_epi16('\n');
-  const __m128i carriageReturn = _mm_set1_epi16('\r');
-  for (; i + 8 <= length; i += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i blank =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, space), _mm_cmpeq_epi16(units, tab)),
-                     _mm_or_si128(_mm_cmpeq_epi16(units, lineFeed), _mm_cmpeq_epi16(units, carriageReturn)));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
-    if (other != 0) return i + static_cast<size_t>(__builtin_ctz(other)) / 2;
-  }
-#endif
-  while (i < length && isTrimmed(text[i])) ++i;
-  return i;
-}
-
 // An open container.
 struct Frame {
   JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
@@ -155,8 +135,8 @@ class Scanner {
   }
 
   int32_t openContainer(size_t i, JsonKind kind);
-  size_t readAheadNumber(size_t i);
-  int32_t quote(size_t i, char16_t ch, bool& stop);
+  int32_t quote(size_t& i, char16_t ch, bool& stop);
+  size_t readString(size_t i, bool key);
   int32_t colon(size_t i);
   int32_t comma(size_t i);
   int32_t closeArray(size_t i);
@@ -202,12 +182,6 @@ class Scanner {
   KeyInterner keys_;
   std::u16string valueScratch_;
   std::vector<int32_t> slots_;  // duplicate-key search of large Objects
-  // A number read ahead of its commit: where its token starts, its length, its packed form.
-  struct ReadAhead {
-    size_t start = kNoPosition;
-    size_t length = 0;
-    PackedNumber packed{};
-  } readAhead_;
   NodeHeap::Stretch stretch_;
   size_t carvedNodes_ = 0;  // nodes made from stretches, counted by the heap at the end
 };
@@ -292,7 +266,6 @@ int32_t Scanner::run() {
       default:
         break;
     }
-    if (state_.valueStart == i + 1 && !state_.openQuote && code == kParseOk) i = readAheadNumber(i);
   }
   if (code == kParseOk && !frames_.empty()) code = kParseNoContainer;
   return code;
@@ -304,26 +277,6 @@ void Scanner::abandon() noexcept {
   reaper.finish();
   pending_.clear();
   frames_.clear();
-}
-
-// After a rule that leaves a value to start at i + 1: a number of the packed shape there, with
-// nothing but white space before it and before a following comma or closing bracket, is read at
-// once, and the scan goes on at that comma or bracket. No rule lies between, and the commit
-// finds the token it trims to. Otherwise the scan goes on after what was read (none of it
-// matters to a rule). Returns the index after which the scan goes on.
-size_t Scanner::readAheadNumber(size_t i) {
-  // Most values follow their comma, colon or bracket at once or after one blank.
-  size_t start = i + 1;
-  if (start < length_ && isTrimmed(text_[start])) start = skipBlanks(text_, start + 1, length_);
-  if (start >= length_ || !((text_[start] >= u'0' && text_[start] <= u'9') || text_[start] == u'-')) return start - 1;
-  PackedNumber packed;
-  const size_t length = readPackedNumber(text_ + start, length_ - start, packed);
-  if (length == 0) return start - 1;
-  size_t stop = start + length;
-  if (stop < length_ && isTrimmed(text_[stop])) stop = skipBlanks(text_, stop + 1, length_);
-  if (stop >= length_ || !(text_[stop] == u',' || text_[stop] == u']' || text_[stop] == u'}')) return start - 1;
-  readAhead_ = {start, length, packed};
-  return stop - 1;
 }
 
 int32_t Scanner::openContainer(size_t i, JsonKind kind) {
@@ -379,7 +332,7 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
   return kParseOk;
 }
 
-int32_t Scanner::quote(size_t i, char16_t ch, bool& stop) {
+int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
   const Frame* top = lookUpTop();
   if (!top) {
     if (fragment_) return kParseNoContainer;  // a fragment is never a bare string
@@ -392,21 +345,50 @@ int32_t Scanner::quote(size_t i, char16_t ch, bool& stop) {
     }
     return kParseOk;
   }
-  if (top->kind == JsonKind::Object && !state_.afterColon) {
-    if (!state_.openQuote) {
-      state_.openKey(ch, i, fragment_);
-    } else if (ch == state_.openQuote) {
-      state_.closeKey(i);
-    }
-    return kParseOk;
-  }
-  state_.quotedValue = true;
+  const bool key = top->kind == JsonKind::Object && !state_.afterColon;
+  if (!key) state_.quotedValue = true;
   if (!state_.openQuote) {
-    state_.openValue(ch, i);
+    if (key) {
+      state_.openKey(ch, i, fragment_);
+    } else {
+      state_.openValue(ch, i);
+    }
+    i = readString(i, key);
   } else if (ch == state_.openQuote) {
-    state_.closeValue(i);
+    if (key) {
+      state_.closeKey(i);
+    } else {
+      state_.closeValue(i);
+    }
   }
   return kParseOk;
+}
+
+// The rest of a key or value string just opened in a container. Inside it the scan would stop
+// only at quotes, backslashes and NUL, and of these only the closing quote changes anything (the
+// top stays as it is); so it is read here, closed when its quote comes, and the scan goes on
+// after the returned index (the closing quote, or where the text ends).
+size_t Scanner::readString(size_t i, bool key) {
+  for (size_t j = i + 1;;) {
+    j = skipInside(text_, j, length_);
+    if (j >= length_ || text_[j] == 0) return j - 1;
+    const char16_t c = text_[j];
+    if (c == state_.openQuote) {
+      if (key) {
+        state_.closeKey(j);
+      } else {
+        state_.closeValue(j);
+      }
+      return j;
+    }
+    if (c == u'\\') {
+      state_.stringEscapes = true;
+      // An escaped quote never opens or closes a string.
+      j += j + 1 < length_ && (text_[j + 1] == u'"' || text_[j + 1] == u'\'' || text_[j + 1] == u'\\') ? 2 : 1;
+    } else {
+      ++j;  // the other quote character
+    }
+  }
 }
 
 int32_t Scanner::colon(size_t i) {
@@ -483,14 +465,6 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
 }
 
 bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
-  if (!state_.quotedValue && static_cast<size_t>(token.data() - text_) == readAhead_.start &&
-      token.size() == readAhead_.length) {
-    image.kind = readAhead_.packed.kind;
-    image.flags = kHasTextForm | kDigitsNumber;
-    image.value.digits = readAhead_.packed.digits;
-    image.aux = readAhead_.packed.layout;
-    return true;
-  }
   if (state_.quotedValue) {
     image.kind = JsonKind::String;
     // The scan saw every backslash of a string it closed; a value range that moved since (a later
@@ -510,7 +484,8 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
     image.value.boolean = token == u"true"sv ? 1 : 0;
     return true;
   }
-  if (PackedNumber packed; packNumber(token, length_ - static_cast<size_t>(token.data() - text_), packed)) {
+  const auto at = static_cast<size_t>(token.data() - text_);
+  if (PackedNumber packed; packNumber(token, at, length_ - at, packed)) {
     image.kind = packed.kind;
     image.flags = kHasTextForm | kDigitsNumber;
     image.value.digits = packed.digits;
@@ -640,16 +615,19 @@ void Scanner::dropDuplicateKeys(size_t first) {
   const size_t count = pending_.size() - first;
   size_t kept = first;
   NodeReaper reaper;
+  const auto keep = [this, &kept, &reaper](size_t k, size_t earlier) {
+    if (earlier < kept) {
+      reaper.dropImage(heap_, pending_[earlier]);
+      pending_[earlier] = pending_[k];
+    } else {
+      pending_[kept++] = pending_[k];
+    }
+  };
   if (count <= 16) {
     for (size_t k = first; k < pending_.size(); ++k) {
       size_t j = first;
       while (j < kept && pending_[j].key != pending_[k].key) ++j;
-      if (j < kept) {
-        reaper.dropImage(heap_, pending_[j]);
-        pending_[j] = pending_[k];
-      } else {
-        pending_[kept++] = pending_[k];
-      }
+      keep(k, j);
     }
   } else {
     size_t size = 32;
@@ -660,16 +638,11 @@ void Scanner::dropDuplicateKeys(size_t first) {
       while (slots_[at] >= 0 && pending_[static_cast<size_t>(slots_[at])].key != pending_[k].key) {
         at = (at + 1) & (size - 1);
       }
-      if (slots_[at] >= 0) {
-        NodeImage& earlier = pending_[static_cast<size_t>(slots_[at])];
-        reaper.dropImage(heap_, earlier);
-        earlier = pending_[k];
-      } else {
-        slots_[at] = static_cast<int32_t>(kept);
-        pending_[kept++] = pending_[k];
-      }
+      if (slots_[at] < 0) slots_[at] = static_cast<int32_t>(kept);
+      keep(k, static_cast<size_t>(slots_[at]));
     }
   }
+  if (kept == pending_.size()) return;
   reaper.finish();
   pending_.resize(kept);
 }

@@ -206,25 +206,33 @@ void NodeReaper::dropDeadKey(KeyText* key) noexcept {
     dropKey(key);
     return;
   }
-  KeyDrops& drops = keyDrops_[(reinterpret_cast<uintptr_t>(key) >> 4) % std::size(keyDrops_)];
-  if (drops.key == key) {
-    ++drops.count;
-    return;
+  const auto slot = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 4) % std::size(keyDrops_));
+  KeyDrops& drops = keyDrops_[slot];
+  if (keyDropsInUse_ & (1u << slot)) {
+    if (drops.key == key) {
+      ++drops.count;
+      return;
+    }
+    applyKeyDrops(drops);
   }
-  applyKeyDrops(drops);
+  keyDropsInUse_ |= 1u << slot;
   drops = {key, 1};
 }
 
-void NodeReaper::applyKeyDrops(KeyDrops& drops) noexcept {
-  if (!drops.key) return;
+void NodeReaper::applyKeyDrops(const KeyDrops& drops) noexcept {
   if (drops.key->refs.fetch_sub(drops.count, std::memory_order_acq_rel) == drops.count) freeKey(drops.key);
-  drops = {};
+}
+
+void NodeReaper::applyAllKeyDrops() noexcept {
+  for (uint32_t slot = 0; slot < std::size(keyDrops_); ++slot) {
+    if (keyDropsInUse_ & (1u << slot)) applyKeyDrops(keyDrops_[slot]);
+  }
+  keyDropsInUse_ = 0;
 }
 
 void NodeReaper::freeBuried() noexcept {
   if (dead_ && heap_->discardIfOnly(buried_)) {
-    // The heap went whole with its dead nodes and the keys it held.
-    for (KeyDrops& drops : keyDrops_) drops = {};
+    keyDropsInUse_ = 0;  // the heap went whole with its dead nodes and the keys it held
   } else if (dead_) {
     {
       BlockBatch batch(heap_);
@@ -238,11 +246,10 @@ void NodeReaper::freeBuried() noexcept {
         node = next;
       }
     }
-    // Before the dead are forgotten: that may end the heap the keys are freed into.
-    for (KeyDrops& drops : keyDrops_) applyKeyDrops(drops);
+    applyAllKeyDrops();  // before the dead are forgotten: that may end the heap the keys go to
     heap_->forgetNodes(buried_);
   } else {
-    for (KeyDrops& drops : keyDrops_) applyKeyDrops(drops);
+    applyAllKeyDrops();
   }
   dead_ = nullptr;
   buried_ = 0;

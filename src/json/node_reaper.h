@@ -60,13 +60,15 @@ class NodeReaper {
     KeyText* key;
     uint32_t count;
   };
-  static void applyKeyDrops(KeyDrops& drops) noexcept;
+  static void applyKeyDrops(const KeyDrops& drops) noexcept;
+  void applyAllKeyDrops() noexcept;
 
   NodeHeap* heap_ = nullptr;     // the heap whose dead nodes wait for the end
   std::size_t buried_ = 0;       // their count
   JsonNode* pending_ = nullptr;  // dead nodes whose children are not released yet, through parent
   JsonNode* dead_ = nullptr;     // dead nodes of heap_ waiting to be freed, through parent
-  KeyDrops keyDrops_[16] = {};   // by the key's address
+  KeyDrops keyDrops_[16];        // by the key's address, where the bit of keyDropsInUse_ is set
+  uint32_t keyDropsInUse_ = 0;
 };
 
 }  // namespace corvalin::json

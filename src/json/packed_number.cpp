@@ -1,6 +1,9 @@
 #include "json/packed_number.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "json/number_text.h"
 
@@ -44,47 +47,54 @@ constexpr uint64_t kPowersOfTen[] = {1ull,
                                      1000000000000000000ull,
                                      10000000000000000000ull};
 
-constexpr uint64_t kSmallPowers[] = {1, 10, 100, 1000, 10000};
-
-// The leading digits of four code units (up to four) and their value, eight bytes at a time:
-// each unit XOR "0" is its digit when it is one, and the units before the first other one are
-// moved to the low end, so that they read as a number with zeros in front.
-struct FourUnits {
-  unsigned count;
-  uint32_t value;
-};
-FourUnits leadingDigits(const char16_t* units) {
-  uint64_t lanes;
-  std::memcpy(&lanes, units, sizeof lanes);
-  lanes ^= 0x0030003000300030ull;
-  // A lane above 9 gets its top bit (a carry out of a failing lane only touches later lanes).
-  const uint64_t above = (lanes | (lanes + 0x7FF67FF67FF67FF6ull)) & 0x8000800080008000ull;
-  const unsigned count = above ? static_cast<unsigned>(__builtin_ctzll(above)) / 16 : 4;
-  if (count == 0) return {0, 0};
-  lanes <<= (4 - count) * 16;
-  lanes = (lanes * 10 + (lanes >> 16)) & 0x0000FFFF0000FFFFull;
-  lanes = (lanes * 100 + (lanes >> 32)) & 0xFFFFFFFFull;
-  return {count, static_cast<uint32_t>(lanes)};
-}
-
 struct Run {
   size_t length;
-  uint64_t value;  // wraps beyond 19 digits, where the number is refused anyway
+  uint64_t value;  // meaningless beyond 19 digits, where the number is refused anyway
 };
 
-// The digits from `units`, read four at a time from 20 units at once (the reads do not wait for
-// each other); it counts at most 20 digits, more than a packed number has.
-Run digitRun(const char16_t* units) {
-  const FourUnits parts[5] = {leadingDigits(units), leadingDigits(units + 4), leadingDigits(units + 8),
-                              leadingDigits(units + 12), leadingDigits(units + 16)};
-  Run run{0, 0};
-  for (const FourUnits& part : parts) {
-    run.value = run.value * kSmallPowers[part.count] + part.value;
-    run.length += part.count;
-    if (part.count < 4) break;
-  }
-  return run;
+#if defined(__SSE2__)
+
+// The value of the `length` digits (at most eight) that end before `end`, from a vector of the
+// eight units there: the units in front are masked off, the rest are summed in pairs and quads.
+uint64_t valueOfDigitsBefore(const char16_t* end, size_t length) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8));
+  const __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m128i kept = _mm_cmpgt_epi16(index, _mm_set1_epi16(static_cast<short>(7 - static_cast<int>(length))));
+  const __m128i digits = _mm_and_si128(_mm_sub_epi16(units, _mm_set1_epi16('0')), kept);
+  const __m128i pairs = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+  const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(quads));
+  const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(quads, 4)));
+  return uint64_t{high} * 10000 + low;
 }
+
+size_t clampedToEight(size_t n) { return n < 8 ? n : 8; }
+
+// The run of digits at `units`, found and summed with vectors: its length from the digit mask of
+// the 24 units from there, its value from up to three vectors that end where it ends (so 24
+// units before the run's end, and 24 from its start, must be readable).
+Run digitRunOfVectors(const char16_t* units) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i nine = _mm_set1_epi16(9);
+  const __m128i ascii0 = _mm_set1_epi16('0');
+  __m128i isDigit[3];
+  for (int v = 0; v < 3; ++v) {
+    const __m128i digits = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * v)), ascii0);
+    isDigit[v] = _mm_cmpeq_epi16(_mm_subs_epu16(digits, nine), zero);
+  }
+  const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[0], isDigit[1]))) |
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[2], zero))) << 16;
+  const auto length = static_cast<size_t>(__builtin_ctz(~mask));
+  const char16_t* end = units + length;
+  const uint64_t low = valueOfDigitsBefore(end, clampedToEight(length));
+  if (length <= 8) return {length, low};
+  const uint64_t middle = valueOfDigitsBefore(end - 8, clampedToEight(length - 8));
+  if (length <= 16) return {length, middle * 100000000 + low};
+  const uint64_t high = valueOfDigitsBefore(end - 16, clampedToEight(length - 16));
+  return {length, (high * 100000000 + middle) * 100000000 + low};
+}
+
+#endif
 
 Run digitRunWithin(const char16_t* units, size_t readable) {
   Run run{0, 0};
@@ -95,23 +105,32 @@ Run digitRunWithin(const char16_t* units, size_t readable) {
   return run;
 }
 
-// The most code units a number read four at a time may look at.
-constexpr size_t kWideRead = 64;
+// What the vectors of a run look at around it.
+constexpr size_t kVectorBehind = 24;
+constexpr size_t kVectorAhead = 64;
 
 }  // namespace
 
-size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& packed) noexcept {
+size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, PackedNumber& packed) noexcept {
   if (readable == 0) return 0;
   const unsigned sign = units[0] == u'-' ? kSignMinus : units[0] == u'+' ? kSignPlus : 0;
-  const bool wide = readable >= kWideRead;
+#if defined(__SSE2__)
+  const bool vectors = behind >= kVectorBehind && readable >= kVectorAhead;
+  const auto runAt = [vectors, readable, units](size_t k) {
+    return vectors ? digitRunOfVectors(units + k) : digitRunWithin(units + k, readable - k);
+  };
+#else
+  (void)behind;
+  const auto runAt = [readable, units](size_t k) { return digitRunWithin(units + k, readable - k); };
+#endif
   size_t k = sign ? 1 : 0;
-  const Run integer = wide ? digitRun(units + k) : digitRunWithin(units + k, readable - k);
+  const Run integer = runAt(k);
   k += integer.length;
   const bool point = k < readable && units[k] == u'.';
   Run fraction{0, 0};
   if (point) {
     ++k;
-    fraction = wide ? digitRun(units + k) : digitRunWithin(units + k, readable - k);
+    fraction = runAt(k);
     k += fraction.length;
   }
   if (k == 0 || integer.length + fraction.length > kMaxPackedDigits) return 0;
@@ -121,9 +140,9 @@ size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& pa
   return k;
 }
 
-bool packNumber(std::u16string_view token, size_t readable, PackedNumber& packed) noexcept {
+bool packNumber(std::u16string_view token, size_t behind, size_t readable, PackedNumber& packed) noexcept {
   return !token.empty() && token.size() <= kMaxPackedDigits + 2 &&
-         readPackedNumber(token.data(), readable, packed) == token.size();
+         readPackedNumber(token.data(), behind, readable, packed) == token.size();
 }
 
 namespace {

@@ -18,11 +18,12 @@ struct PackedNumber {
   JsonKind kind;  // Real when the token has a point
 };
 
-// The number of that shape that `units` start with (`readable` of them may be read): its length
-// in code units, or 0 when they start with none or it has more than 19 digits.
-size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& packed) noexcept;
-// Whether the whole token is one; `readable` counts the units from its start that may be read.
-bool packNumber(std::u16string_view token, size_t readable, PackedNumber& packed) noexcept;
+// The number of that shape that `units` start with: its length in code units, or 0 when they
+// start with none or it has more than 19 digits. `behind` and `readable` count the code units
+// that may be read before `units` and from them on: with enough of both, vectors read the digits.
+size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, PackedNumber& packed) noexcept;
+// Whether the whole token is one.
+bool packNumber(std::u16string_view token, size_t behind, size_t readable, PackedNumber& packed) noexcept;
 constexpr int kPackedTextMax = 21;
 int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;  // returns the length
 // What parseRealText gives for the token, and parseIntegerText for a token without a point.

@@ -92,13 +92,12 @@ void expectAgreement(const std::string& token) {
   ASSERT_EQ(parseIntegerText(std::string_view(token)), integer);
   ASSERT_EQ(parseIntegerText(std::u16string_view(wideToken)), integer);
   PackedNumber packed{};
-  // Half the tokens are read with nothing readable behind them, half from a longer text.
-  const std::u16string padded = wideToken + std::u16string(64, u']');
+  // Half the tokens are read with nothing readable around them, half from inside a longer text.
+  const std::u16string padded = std::u16string(32, u'[') + wideToken + std::u16string(64, u']');
   const bool fromPadded = token.size() % 2 == 0;
-  if (!packNumber(std::u16string_view(fromPadded ? padded : wideToken).substr(0, token.size()),
-                  fromPadded ? padded.size() : wideToken.size(), packed)) {
-    return;
-  }
+  const std::u16string_view source = fromPadded ? std::u16string_view(padded).substr(32, token.size()) : wideToken;
+  const size_t behind = fromPadded ? 32 : 0;
+  if (!packNumber(source, behind, fromPadded ? padded.size() - 32 : wideToken.size(), packed)) return;
   char text[kPackedTextMax];
   ASSERT_EQ(std::string(text, static_cast<size_t>(unpackNumber(packed.digits, packed.layout, text))), token);
   ASSERT_EQ(packed.kind, token.find('.') == std::string::npos ? JsonKind::Integer : JsonKind::Real);
@@ -178,11 +177,11 @@ TEST(NumberReading, OnlyTheUsualShapeIsPacked) {
   for (const char* token :
        {"", "1e5", "1-2", "1.2.3", " 1", "1 ", "12345678901234567890", "--1", "0x1", ".1.", "+-1"}) {
     const std::u16string text = wide(token);
-    EXPECT_FALSE(packNumber(text, text.size(), packed)) << token;
+    EXPECT_FALSE(packNumber(text, 0, text.size(), packed)) << token;
   }
   for (const char* token : {"+", "-", ".", "-.", "5.", ".5", "007", "1234567890123456789", "-0.000000000000000001"}) {
     const std::u16string text = wide(token);
-    EXPECT_TRUE(packNumber(text, text.size(), packed)) << token;
+    EXPECT_TRUE(packNumber(text, 0, text.size(), packed)) << token;
   }
 }
 
