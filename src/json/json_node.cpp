@@ -1,6 +1,5 @@
 #include "json/json_node.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -64,6 +63,7 @@ JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, uint8_t flags = 0) noexcep
     return nullptr;
   }
   auto* node = new (memory) MemberNode{};
+  heap->countParentless(1);
   node->refCount.store(1, std::memory_order_relaxed);
   node->kind = kind;
   node->flags = static_cast<uint8_t>(kMemberShape | flags);
@@ -152,6 +152,24 @@ bool unpackMembers(JsonNode* object) noexcept {
   return true;
 }
 
+// A child takes its place in a container; heaps whose nodes meet learn that their trees mix.
+void linkChild(JsonNode* container, JsonNode* child) {
+  NodeHeap* childHeap = child->heap;
+  NodeHeap* containerHeap = container->heap;
+  if (childHeap != containerHeap) {
+    childHeap->markShared();
+    containerHeap->markShared();
+  }
+  childHeap->countParentless(-1);
+  child->parent = container;
+}
+
+void unlinkChild(JsonNode* child) {
+  if (!child->parent) return;
+  child->parent = nullptr;
+  child->heap->countParentless(1);
+}
+
 void clearMemberFields(JsonNode* node) {
   MemberNode* member = asMember(node);
   member->keyText = nullptr;
@@ -203,15 +221,7 @@ bool releaseKeyReference(KeyText* key) noexcept {
 
 std::size_t keyBytes(const KeyText* key) noexcept { return keyTextBytes(key->length); }
 
-void freeKey(KeyText* key) noexcept {
-  const std::size_t bytes = keyBytes(key);
-  // A large key came from the C heap, whose blocks carry no page header.
-  if (NodeHeap::roundUp(bytes) > NodeHeap::kLargest) {
-    std::free(key);
-  } else {
-    NodeHeap::of(key)->free(key, bytes);
-  }
-}
+void freeKey(KeyText* key) noexcept { NodeHeap::freeFromItsHeap(key, keyBytes(key)); }
 
 void dropKey(KeyText* key) noexcept {
   if (key && releaseKeyReference(key)) freeKey(key);
@@ -355,7 +365,9 @@ void emptyValue(JsonNode* node) noexcept {
 }
 
 int32_t addRef(JsonNode* node) noexcept {
-  return node ? node->refCount.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
+  if (!node) return 0;
+  node->heap->markShared();
+  return node->refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int32_t release(JsonNode* node) noexcept {
@@ -370,6 +382,12 @@ int32_t release(JsonNode* node) noexcept {
       return 1;
     }
   }
+  NodeHeap* heap = node->heap;
+  if (heap->holdsOneTree()) {
+    heap->discard();  // the root of the one tree the heap holds: everything dies with it
+    return 0;
+  }
+  heap->countParentless(-1);
   NodeReaper reaper;
   reaper.queue(node);
   reaper.finish();
@@ -391,7 +409,7 @@ bool removeMember(JsonNode* object, JsonNode* member) noexcept {
   rebuildBuckets(table);
   dropKey(asMember(member)->keyText);
   clearMemberFields(member);
-  member->parent = nullptr;
+  unlinkChild(member);
   return true;
 }
 
@@ -399,7 +417,7 @@ JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept {
   if (!isArray(array) || !childAtIndex(array, index) || !unpackRun(array)) return nullptr;
   JsonNode* element = array->value.list->at(index);
   listRemoveAt(*array->value.list, index);
-  element->parent = nullptr;
+  unlinkChild(element);
   return element;
 }
 
@@ -413,7 +431,7 @@ void detach(JsonNode* node) noexcept {
     if (!unpackRun(parent)) return;
     removeMember(parent, node);
   }
-  node->parent = nullptr;
+  unlinkChild(node);
 }
 
 bool makeObject(JsonNode* node) noexcept {
@@ -484,7 +502,7 @@ bool appendElement(JsonNode* array, JsonNode* child) noexcept {
   if (!array || !child) return false;
   if (!isArray(array) && !makeArray(array)) return false;
   if (!unpackRun(array) || listAppend(array->heap, *array->value.list, child) < 0) return false;
-  child->parent = array;
+  linkChild(array, child);
   return true;
 }
 
@@ -492,7 +510,7 @@ bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept {
   if (!array || !child) return false;
   if (!isArray(array) && !makeArray(array)) return false;
   if (!unpackRun(array) || listInsert(array->heap, *array->value.list, index, child) < 0) return false;
-  child->parent = array;
+  linkChild(array, child);
   return true;
 }
 
@@ -531,10 +549,10 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
     incoming->keyText = asMember(old)->keyText;
     incoming->keyHash = asMember(old)->keyHash;
     incoming->nextInBucket = asMember(old)->nextInBucket;
-    child->parent = object;
+    linkChild(object, child);
     table.order.items[index] = child;
     clearMemberFields(old);
-    old->parent = nullptr;
+    unlinkChild(old);
     release(old);
     return true;
   }
@@ -555,7 +573,7 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
     member->nextInBucket = head;
     head = at + 1;
   }
-  child->parent = object;
+  linkChild(object, child);
   ++table.memberCount;
   return true;
 }

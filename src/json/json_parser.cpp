@@ -519,6 +519,7 @@ int32_t Scanner::insertDirectly(Frame& top, std::u16string_view token, KeyText* 
     return kParseOutOfMemory;
   }
   JsonNode* node = place(image, memory, true);
+  heap_->countParentless(1);  // a node made outside a container, as every node the inserts take
   const bool inserted = asElement ? appendElement(top.node, node) : putMember(top.node, key->view(), node);
   dropKey(key);
   if (!inserted) {

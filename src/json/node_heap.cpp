@@ -100,6 +100,10 @@ void NodeHeap::discard() noexcept {
 }
 
 NodeHeap::~NodeHeap() {
+  while (LargeBlock* large = largeBlocks_) {
+    largeBlocks_ = large->next;
+    std::free(large);
+  }
   for (char* chunk = chunks_; chunk;) {
     char* next = headerOf(chunk).nextChunk;
     if (headerOf(chunk).pages != kMaxChunkPages || !gChunkPool.give(chunk)) deleteChunk(chunk);
@@ -167,7 +171,17 @@ void NodeHeap::give(void* block, std::size_t bytes) noexcept {
 
 void* NodeHeap::allocate(std::size_t bytes) noexcept {
   bytes = roundUp(bytes == 0 ? 1 : bytes);
-  if (bytes > kLargest) return std::calloc(1, bytes);
+  if (bytes > kLargest) {
+    auto* large = static_cast<LargeBlock*>(std::calloc(1, sizeof(LargeBlock) + bytes));
+    if (!large) return nullptr;
+    large->heap = this;
+    lock();
+    large->next = largeBlocks_;
+    if (largeBlocks_) largeBlocks_->previous = large;
+    largeBlocks_ = large;
+    unlock();
+    return large + 1;
+  }
   lock();
   void* block = take(bytes);
   unlock();
@@ -179,12 +193,23 @@ void NodeHeap::free(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   bytes = roundUp(bytes == 0 ? 1 : bytes);
   if (bytes > kLargest) {
-    std::free(block);
+    LargeBlock* large = static_cast<LargeBlock*>(block) - 1;
+    lock();
+    (large->previous ? large->previous->next : largeBlocks_) = large->next;
+    if (large->next) large->next->previous = large->previous;
+    unlock();
+    std::free(large);
     return;
   }
   lock();
   give(block, bytes);
   unlock();
+}
+
+void NodeHeap::freeFromItsHeap(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  NodeHeap* heap = roundUp(bytes == 0 ? 1 : bytes) > kLargest ? (static_cast<LargeBlock*>(block) - 1)->heap : of(block);
+  heap->free(block, bytes);
 }
 
 void* NodeHeap::allocateNode(std::size_t bytes) noexcept {

@@ -2,8 +2,14 @@
 // pages that lives exactly as long as the last node allocated from it. Every page starts with its
 // heap's address, so a node finds its heap from its own address and carries no pointer to it.
 // Blocks never straddle a page; freed ones go to per-size free lists and are reused, and blocks
-// larger than kLargest come from the C heap. Allocation and freeing take a short spin lock, so a
-// node released on one thread never races a node freed on another.
+// larger than kLargest come from the C heap, listed by the heap so that it can free them with
+// itself. Allocation and freeing take a short spin lock, so a node released on one thread never
+// races a node freed on another.
+//
+// A heap also knows when its nodes form one tree held from outside only at its root: no node
+// was ever given a second reference (a handle copy, an inner handle), none of another heap hangs
+// in its containers or of its own in another heap's, and it has one node without a parent. The
+// death of that root then ends the heap whole, without a walk over the tree.
 #pragma once
 
 #include <atomic>
@@ -34,6 +40,8 @@ class NodeHeap {
   // Zero-filled memory of at least `bytes` bytes, or null. `bytes` must be given again to free.
   void* allocate(std::size_t bytes) noexcept;
   void free(void* block, std::size_t bytes) noexcept;
+  // Frees a block of whichever heap allocated it.
+  static void freeFromItsHeap(void* block, std::size_t bytes) noexcept;
   // Memory for a node (at most kLargest bytes, from a page), which its creator initialises; it
   // keeps the heap alive until its node is retired.
   void* allocateNode(std::size_t bytes) noexcept;
@@ -63,6 +71,15 @@ class NodeHeap {
   void freeBlocks(const Block* blocks, std::size_t count) noexcept;
   void forgetNodes(std::size_t nodes) noexcept;
 
+  void markShared() noexcept {
+    if (!shared_.load(std::memory_order_relaxed)) shared_.store(true, std::memory_order_relaxed);
+  }
+  // A node gained (+1) or lost (-1) its place in a container, or was made without one (-1 then).
+  void countParentless(int delta) noexcept { parentless_.fetch_add(delta, std::memory_order_relaxed); }
+  bool holdsOneTree() const noexcept {
+    return !shared_.load(std::memory_order_relaxed) && parentless_.load(std::memory_order_relaxed) == 1;
+  }
+
   NodeHeap(const NodeHeap&) = delete;
   NodeHeap& operator=(const NodeHeap&) = delete;
 
@@ -72,6 +89,11 @@ class NodeHeap {
 
   struct FreeBlock {
     FreeBlock* next;
+  };
+  struct alignas(16) LargeBlock {
+    NodeHeap* heap;
+    LargeBlock* previous;
+    LargeBlock* next;
   };
   static constexpr std::size_t kClasses = kLargest / kGrain + 1;
 
@@ -91,6 +113,9 @@ class NodeHeap {
   char* chunkEnd_ = nullptr;
   std::size_t nextChunkPages_ = 1;
   FreeBlock* freeLists_[kClasses] = {};
+  LargeBlock* largeBlocks_ = nullptr;  // under the lock
+  std::atomic<bool> shared_{false};
+  std::atomic<int32_t> parentless_{0};
 };
 
 }  // namespace corvalin::json
