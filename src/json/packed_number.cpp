@@ -54,12 +54,22 @@ struct Run {
 
 #if defined(__SSE2__)
 
+// Row n keeps the last n of eight lanes.
+struct LastLanes {
+  alignas(16) uint16_t rows[9][8] = {};
+  constexpr LastLanes() {
+    for (int n = 0; n <= 8; ++n) {
+      for (int lane = 8 - n; lane < 8; ++lane) rows[n][lane] = 0xFFFF;
+    }
+  }
+};
+constexpr LastLanes kLastLanes;
+
 // The value of the `length` digits (at most eight) that end before `end`, from a vector of the
 // eight units there: the units in front are masked off, the rest are summed in pairs and quads.
 uint64_t valueOfDigitsBefore(const char16_t* end, size_t length) {
   const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8));
-  const __m128i index = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m128i kept = _mm_cmpgt_epi16(index, _mm_set1_epi16(static_cast<short>(7 - static_cast<int>(length))));
+  const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(kLastLanes.rows[length]));
   const __m128i digits = _mm_and_si128(_mm_sub_epi16(units, _mm_set1_epi16('0')), kept);
   const __m128i pairs = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
   const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
@@ -70,10 +80,19 @@ uint64_t valueOfDigitsBefore(const char16_t* end, size_t length) {
 
 size_t clampedToEight(size_t n) { return n < 8 ? n : 8; }
 
-// The run of digits at `units`, found and summed with vectors: its length from the digit mask of
-// the 24 units from there, its value from up to three vectors that end where it ends (so 24
-// units before the run's end, and 24 from its start, must be readable).
-Run digitRunOfVectors(const char16_t* units) {
+// The value of the run of `length` digits (at most 19) that ends before `end`, from up to three
+// vectors that end where it ends (24 units before `end` must be readable).
+uint64_t valueOfRunBefore(const char16_t* end, size_t length) {
+  const uint64_t low = valueOfDigitsBefore(end, clampedToEight(length));
+  if (length <= 8) return low;
+  const uint64_t middle = valueOfDigitsBefore(end - 8, clampedToEight(length - 8));
+  if (length <= 16) return middle * 100000000 + low;
+  const uint64_t high = valueOfDigitsBefore(end - 16, clampedToEight(length - 16));
+  return (high * 100000000 + middle) * 100000000 + low;
+}
+
+// Bit k is set when unit k of the 24 from `units` is a digit.
+uint32_t digitMaskOf(const char16_t* units) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i nine = _mm_set1_epi16(9);
   const __m128i ascii0 = _mm_set1_epi16('0');
@@ -82,16 +101,29 @@ Run digitRunOfVectors(const char16_t* units) {
     const __m128i digits = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8 * v)), ascii0);
     isDigit[v] = _mm_cmpeq_epi16(_mm_subs_epu16(digits, nine), zero);
   }
-  const uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[0], isDigit[1]))) |
-                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[2], zero))) << 16;
-  const auto length = static_cast<size_t>(__builtin_ctz(~mask));
-  const char16_t* end = units + length;
-  const uint64_t low = valueOfDigitsBefore(end, clampedToEight(length));
-  if (length <= 8) return {length, low};
-  const uint64_t middle = valueOfDigitsBefore(end - 8, clampedToEight(length - 8));
-  if (length <= 16) return {length, middle * 100000000 + low};
-  const uint64_t high = valueOfDigitsBefore(end - 16, clampedToEight(length - 16));
-  return {length, (high * 100000000 + middle) * 100000000 + low};
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[0], isDigit[1]))) |
+         static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[2], zero))) << 16;
+}
+
+// The packed number at `units`, its shape from one digit mask of the 24 units there and its
+// value from vectors that end where its runs end (24 units before and 64 from `units` must be
+// readable): no step waits for a digit run to be measured one digit at a time.
+size_t readWithVectors(const char16_t* units, unsigned sign, PackedNumber& packed) {
+  const uint32_t mask = digitMaskOf(units);
+  const size_t s = sign ? 1 : 0;
+  const auto integerDigits = static_cast<size_t>(__builtin_ctz(~(mask >> s)));
+  size_t k = s + integerDigits;
+  const bool point = units[k] == u'.';
+  const size_t fractionDigits = point ? static_cast<size_t>(__builtin_ctz(~(mask >> (k + 1)))) : 0;
+  if (point) k += 1 + fractionDigits;
+  // A packed number ends by its 21st unit; a run that reaches the end of the mask may go on.
+  if (k == 0 || k > kMaxPackedDigits + 2 || integerDigits + fractionDigits > kMaxPackedDigits) return 0;
+  const uint64_t integerPart = valueOfRunBefore(units + s + integerDigits, integerDigits);
+  const uint64_t fractionPart = point ? valueOfRunBefore(units + k, fractionDigits) : 0;
+  packed.digits = integerPart * kPowersOfTen[fractionDigits] + fractionPart;
+  packed.layout = layoutOf(sign, integerDigits, point, fractionDigits);
+  packed.kind = point ? JsonKind::Real : JsonKind::Integer;
+  return k;
 }
 
 #endif
@@ -115,22 +147,18 @@ size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, P
   if (readable == 0) return 0;
   const unsigned sign = units[0] == u'-' ? kSignMinus : units[0] == u'+' ? kSignPlus : 0;
 #if defined(__SSE2__)
-  const bool vectors = behind >= kVectorBehind && readable >= kVectorAhead;
-  const auto runAt = [vectors, readable, units](size_t k) {
-    return vectors ? digitRunOfVectors(units + k) : digitRunWithin(units + k, readable - k);
-  };
+  if (behind >= kVectorBehind && readable >= kVectorAhead) return readWithVectors(units, sign, packed);
 #else
   (void)behind;
-  const auto runAt = [readable, units](size_t k) { return digitRunWithin(units + k, readable - k); };
 #endif
   size_t k = sign ? 1 : 0;
-  const Run integer = runAt(k);
+  const Run integer = digitRunWithin(units + k, readable - k);
   k += integer.length;
   const bool point = k < readable && units[k] == u'.';
   Run fraction{0, 0};
   if (point) {
     ++k;
-    fraction = runAt(k);
+    fraction = digitRunWithin(units + k, readable - k);
     k += fraction.length;
   }
   if (k == 0 || integer.length + fraction.length > kMaxPackedDigits) return 0;
