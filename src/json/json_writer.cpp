@@ -8,9 +8,26 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/packed_number.h"
+
 namespace corvalin::json {
 
 namespace {
+
+// Copies a few code units without a call; the writer's pieces are mostly short.
+inline void copyUnits(char16_t* to, const char16_t* from, size_t n) {
+  if (n < 4) {
+    for (size_t k = 0; k < n; ++k) to[k] = from[k];
+  } else if (n <= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 4, from + n - 4, 8);
+  } else if (n <= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 8, from + n - 8, 16);
+  } else {
+    std::memcpy(to, from, n * sizeof(char16_t));
+  }
+}
 
 // The growable UTF-16 buffer the text is written into. An append it cannot make room for is
 // dropped and writing goes on.
@@ -26,10 +43,15 @@ class TextBuilder {
   }
   void put(const char16_t* text, size_t n) {
     if (n == 0 || !room(n)) return;
-    std::memcpy(buffer_ + size_, text, n * sizeof(char16_t));
+    copyUnits(buffer_ + size_, text, n);
     size_ += n;
   }
   void put(std::u16string_view text) { put(text.data(), text.size()); }
+  template <size_t N>
+  void put(const char16_t (&literal)[N]) {
+    if (!room(N - 1)) return;
+    for (size_t k = 0; k + 1 < N; ++k) buffer_[size_++] = literal[k];
+  }
   void putAscii(std::string_view text) {
     if (text.empty() || !room(text.size())) return;
     for (char c : text) buffer_[size_++] = static_cast<char16_t>(c);
@@ -38,12 +60,16 @@ class TextBuilder {
     if (!room(n)) return;
     for (size_t k = 0; k < n; ++k) buffer_[size_++] = c;
   }
+  // Room for `n` code units to be written in place and then counted with `wrote`, or null.
+  char16_t* space(size_t n) { return room(n) ? buffer_ + size_ : nullptr; }
+  void wrote(size_t n) { size_ += n; }
+  // A growing buffer is moved by the C heap (often without copying); the text is copied once.
   std::u16string text() const { return std::u16string(buffer_ ? buffer_ : u"", size_); }
 
  private:
   bool room(size_t n) { return capacity_ - size_ >= n || grow(n); }
   bool grow(size_t n) {
-    const size_t capacity = capacity_ * 2 + n + 16;
+    const size_t capacity = capacity_ * 2 + n + 256;
     auto* buffer = static_cast<char16_t*>(std::realloc(buffer_, capacity * sizeof(char16_t)));
     if (!buffer) return false;
     buffer_ = buffer;
@@ -154,6 +180,13 @@ void Writer::value(const JsonNode* node) {
       break;
     case JsonKind::Real:
     case JsonKind::Integer:
+      if ((node->flags & (kDigitsNumber | kHasTextForm)) == (kDigitsNumber | kHasTextForm)) {
+        if (char16_t* out = out_.space(kPackedTextMax)) {
+          out_.wrote(static_cast<size_t>(unpackNumber(node->value.digits, node->aux, out)));
+        }
+        break;
+      }
+      [[fallthrough]];
     case JsonKind::Raw: {
       TextForm form;
       textFormOf(node, form);
@@ -162,7 +195,11 @@ void Writer::value(const JsonNode* node) {
       break;
     }
     case JsonKind::Boolean:
-      out_.put(node->value.boolean ? std::u16string_view(u"true") : std::u16string_view(u"false"));
+      if (node->value.boolean) {
+        out_.put(u"true");
+      } else {
+        out_.put(u"false");
+      }
       break;
     case JsonKind::String:
       out_.put(u'"');

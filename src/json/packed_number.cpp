@@ -190,24 +190,41 @@ void writeEight(uint32_t value, char* out) {
 
 }  // namespace
 
-int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept {
+namespace {
+
+// The token written out: the digits in eight-digit blocks (as many as it has), then copied in
+// place around the point.
+template <typename Char>
+int writeToken(uint64_t digits, uint16_t layout, Char* out) {
   int length = 0;
-  if (signOf(layout) == kSignMinus) out[length++] = '-';
-  if (signOf(layout) == kSignPlus) out[length++] = '+';
+  if (signOf(layout) == kSignMinus) out[length++] = Char('-');
+  if (signOf(layout) == kSignPlus) out[length++] = Char('+');
   const int integerDigits = integerDigitsOf(layout);
   const int total = integerDigits + fractionDigitsOf(layout);
-  // All 24 places, then the last `total` of them.
   char text[24];
-  writeEight(static_cast<uint32_t>(digits / 10000000000000000ull), text);
-  writeEight(static_cast<uint32_t>(digits / 100000000 % 100000000), text + 8);
-  writeEight(static_cast<uint32_t>(digits % 100000000), text + 16);
+  if (total <= 8) {
+    writeEight(static_cast<uint32_t>(digits), text + 16);
+  } else {
+    const uint64_t high = digits / 100000000;
+    writeEight(static_cast<uint32_t>(digits - high * 100000000), text + 16);
+    if (total <= 16) {
+      writeEight(static_cast<uint32_t>(high), text + 8);
+    } else {
+      writeEight(static_cast<uint32_t>(high % 100000000), text + 8);
+      writeEight(static_cast<uint32_t>(high / 100000000), text);
+    }
+  }
   const char* first = text + 24 - total;
-  std::memcpy(out + length, first, static_cast<size_t>(integerDigits));
-  length += integerDigits;
-  if (hasPoint(layout)) out[length++] = '.';
-  std::memcpy(out + length, first + integerDigits, static_cast<size_t>(total - integerDigits));
-  return length + total - integerDigits;
+  for (int k = 0; k < integerDigits; ++k) out[length++] = Char(first[k]);
+  if (hasPoint(layout)) out[length++] = Char('.');
+  for (int k = integerDigits; k < total; ++k) out[length++] = Char(first[k]);
+  return length;
 }
+
+}  // namespace
+
+int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept { return writeToken(digits, layout, out); }
+int unpackNumber(uint64_t digits, uint16_t layout, char16_t* out) noexcept { return writeToken(digits, layout, out); }
 
 double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
   const int fractionDigits = fractionDigitsOf(layout);

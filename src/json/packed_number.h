@@ -25,7 +25,9 @@ size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, P
 // Whether the whole token is one.
 bool packNumber(std::u16string_view token, size_t behind, size_t readable, PackedNumber& packed) noexcept;
 constexpr int kPackedTextMax = 21;
-int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;  // returns the length
+// The token again, as ASCII or UTF-16; returns its length.
+int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;
+int unpackNumber(uint64_t digits, uint16_t layout, char16_t* out) noexcept;
 // What parseRealText gives for the token, and parseIntegerText for a token without a point.
 double realFromPacked(uint64_t digits, uint16_t layout) noexcept;
 int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept;
