@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "json/narrow_keys.h"
 #include "json/node_reaper.h"
 #include "json/number_text.h"
 #include "json/packed_number.h"
@@ -260,8 +261,6 @@ int32_t listIndexOf(const NodeList& list, const JsonNode* node) noexcept {
 
 bool listRemove(NodeList& list, const JsonNode* node) noexcept { return listRemoveAt(list, listIndexOf(list, node)); }
 
-std::size_t memberTableBytes() noexcept { return sizeof(MemberTable); }
-
 void growthFor(int32_t members, int32_t& bucketCount, int32_t& threshold) noexcept {
   bucketCount = kFirstBucketCount;
   threshold = static_cast<int32_t>(kFirstBucketCount * kLoadFactor);
@@ -407,6 +406,7 @@ bool removeMember(JsonNode* object, JsonNode* member) noexcept {
   listRemoveAt(table.order, index);
   --table.memberCount;
   rebuildBuckets(table);
+  dropNarrowKeys(table);
   dropKey(asMember(member)->keyText);
   clearMemberFields(member);
   unlinkChild(member);

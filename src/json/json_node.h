@@ -94,15 +94,17 @@ int32_t listIndexOf(const NodeList& list, const JsonNode* node) noexcept;
 // An Object's members in insertion order, with hash buckets over them. The bucket count follows
 // 11, 23, 47 ... as members are added; the bucket array exists from 23 buckets on, and a table of
 // at most eight members is scanned in order instead.
+struct NarrowKeys;
+
 struct MemberTable {
   int32_t* buckets;  // each 1 + the order index of the chain's first member, 0 for none
   int32_t bucketCount;
   int32_t memberCount;
-  int32_t threshold;  // bucketCount * 0.75, truncated
+  int32_t threshold;     // bucketCount * 0.75, truncated
+  uint32_t textLookups;  // lookups by code page 936 text so far (atomically, by readers)
   NodeList order;
+  NarrowKeys* narrowKeys;  // made by readers (published atomically); see narrow_keys.h
 };
-
-std::size_t memberTableBytes() noexcept;
 // The bucket count and threshold a table reaches with `members` distinct keys added one by one.
 void growthFor(int32_t members, int32_t& bucketCount, int32_t& threshold) noexcept;
 // Links every member of the order into the buckets again (after the order changed).

@@ -9,6 +9,7 @@
 #include "json/json_path.h"
 #include "json/json_writer.h"
 #include "json/key_collation.h"
+#include "json/narrow_keys.h"
 #include "json/text_edge.h"
 
 namespace corvalin::json {
@@ -256,6 +257,7 @@ bool sortMembersAt(JsonNode* target, bool descending) noexcept {
   NodeList& order = target->value.table->order;
   quicksort(order.items, 0, order.count - 1, descending);
   rebuildBuckets(*target->value.table);  // the chains name members by their place in the order
+  dropNarrowKeys(*target->value.table);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "json/narrow_keys.h"
+
 namespace corvalin::json {
 
 namespace {
@@ -42,6 +44,7 @@ void visitValueBlocks(Holder* node, Visit&& visit) {
         MemberTable* table = node->value.table;
         if (table->order.items) one(table->order.items, sizeof(JsonNode*) * table->order.capacity);
         if (table->buckets) one(table->buckets, sizeof(int32_t) * table->bucketCount);
+        if (table->narrowKeys) one(table->narrowKeys, narrowKeysBytes(table->narrowKeys));
         one(node->value.table, sizeof(MemberTable));
       }
       break;
@@ -173,6 +176,7 @@ void NodeReaper::emptyLiveValue(JsonNode* node) noexcept {
       if (table.order.items) std::memset(table.order.items, 0, sizeof(JsonNode*) * table.order.capacity);
       table.order.count = 0;
       table.memberCount = 0;
+      dropNarrowKeys(table);
     }
     return;
   }
