@@ -36,34 +36,69 @@ constexpr CodeUnitClasses kClasses;
 bool mattersOutside(char16_t c) { return c < 128 && kClasses.of[c]; }
 bool mattersInside(char16_t c) { return c == u'"' || c == u'\'' || c == u'\\' || c == 0; }
 
-// The index of the next code unit from `i` that a rule outside a string looks at (a bracket, a
-// brace, ":", ",", a quote, the backslash or NUL), or `length`.
-size_t skipOutside(const char16_t* text, size_t i, size_t length) {
+// The code units a rule outside a string looks at (a bracket, a brace, ":", ",", a quote, the
+// backslash or NUL), found 64 at a time: the positions of a block are taken from one bit mask,
+// so that going from one to the next waits for no vector work.
+class OutsideStops {
+ public:
+  OutsideStops(const char16_t* text, size_t length) : text_(text), length_(length) {}
+
+  // The first stop at or after `from`, or the length.
+  size_t next(size_t from) {
+    if (from < base_ || from - base_ >= 64) {
+      base_ = from;
+      bits_ = stopsAt(from);
+    } else {
+      bits_ &= ~uint64_t{0} << (from - base_);
+    }
+    while (bits_ == 0) {
+      base_ += 64;
+      if (base_ >= length_) return length_;
+      bits_ = stopsAt(base_);
+    }
+    return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
+  }
+
+ private:
+  uint64_t stopsAt(size_t at) const {
+    if (at >= length_) return 0;
 #if defined(__SSE2__)
-  // Brackets and braces differ from each other in the 0x20 bit only.
-  const __m128i fold = _mm_set1_epi16(0x20);
-  const __m128i open = _mm_set1_epi16('{');
-  const __m128i close = _mm_set1_epi16('}');
-  const __m128i colon = _mm_set1_epi16(':');
-  const __m128i comma = _mm_set1_epi16(',');
-  const __m128i quote = _mm_set1_epi16('"');
-  const __m128i apostrophe = _mm_set1_epi16('\'');
-  const __m128i backslash = _mm_set1_epi16('\\');
-  const __m128i nul = _mm_setzero_si128();
-  for (; i + 8 <= length; i += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const __m128i folded = _mm_or_si128(units, fold);
-    const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi16(folded, open), _mm_cmpeq_epi16(folded, close));
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi16(units, colon), _mm_cmpeq_epi16(units, comma));
-    const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, apostrophe));
-    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi16(units, backslash), _mm_cmpeq_epi16(units, nul));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(brackets, marks), _mm_or_si128(quotes, ends)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    if (at + 64 <= length_) {
+      uint64_t bits = 0;
+      for (int pair = 0; pair < 4; ++pair) {
+        const __m128i low = stopsIn(text_ + at + 16 * pair);
+        const __m128i high = stopsIn(text_ + at + 16 * pair + 8);
+        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)))} << (16 * pair);
+      }
+      return bits;
+    }
+#endif
+    uint64_t bits = 0;
+    for (size_t k = 0; k < 64 && at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
+    return bits;
+  }
+#if defined(__SSE2__)
+  static __m128i stopsIn(const char16_t* units8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units8));
+    // Brackets and braces differ from each other in the 0x20 bit only.
+    const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
+    const __m128i brackets =
+        _mm_or_si128(_mm_cmpeq_epi16(folded, _mm_set1_epi16('{')), _mm_cmpeq_epi16(folded, _mm_set1_epi16('}')));
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(':')), _mm_cmpeq_epi16(units, _mm_set1_epi16(',')));
+    const __m128i quotes =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\'')));
+    const __m128i ends =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('\\')), _mm_cmpeq_epi16(units, _mm_setzero_si128()));
+    return _mm_or_si128(_mm_or_si128(brackets, marks), _mm_or_si128(quotes, ends));
   }
 #endif
-  while (i < length && !mattersOutside(text[i])) ++i;
-  return i;
-}
+
+  const char16_t* text_;
+  size_t length_;
+  size_t base_ = static_cast<size_t>(-1);
+  uint64_t bits_ = 0;
+};
 
 // The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
 // NUL), or `length`.
@@ -105,6 +140,7 @@ class Scanner {
         length_(length),
         decodeUnicode_(decodeUnicode),
         fragment_(fragment),
+        stops_(text, length),
         keys_(heap_) {
     heap_->openBulk();
   }
@@ -160,6 +196,7 @@ class Scanner {
   bool layOutMembers(size_t first, NodeImage& built);
   void dropDuplicateKeys(size_t first);
   JsonNode* place(const NodeImage& image, void* at, bool member);
+  static void adoptChildren(JsonNode* container);
   void dropPlaced(size_t first, size_t placed, NodeImage& partial);
   void install(JsonNode* node, const NodeImage& built);
 
@@ -176,6 +213,7 @@ class Scanner {
   bool fragment_;
 
   ScanState state_;
+  OutsideStops stops_;
   bool lastTopIsNone_ = true;
   std::vector<Frame> frames_;       // open containers, innermost last
   std::vector<NodeImage> pending_;  // children of open containers not placed yet, by frame
@@ -224,7 +262,7 @@ NumberToken* Scanner::newToken(std::u16string_view token) {
 int32_t Scanner::run() {
   int32_t code = kParseOk;
   for (size_t i = 0; code == kParseOk; ++i) {
-    i = state_.openQuote ? skipInside(text_, i, length_) : skipOutside(text_, i, length_);
+    i = state_.openQuote ? skipInside(text_, i, length_) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
       if (lastTopIsNone_ && !fragment_) readBareScalar();
@@ -554,8 +592,22 @@ JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
   node->kind = image.kind;
   node->flags = static_cast<uint8_t>(image.flags | (member ? kMemberShape : 0));
   node->aux = image.aux;
-  for (int32_t k = 0, n = childCount(node); k < n; ++k) childAtIndex(node, k)->parent = node;
+  if (image.kind == JsonKind::Array || image.kind == JsonKind::Object) adoptChildren(node);
   return node;
+}
+
+// The children of a container just placed learn where it is.
+void Scanner::adoptChildren(JsonNode* container) {
+  if (container->flags & kRunChildren) {
+    const size_t stride = container->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
+    char* child = reinterpret_cast<char*>(container->value.run);
+    for (uint16_t k = 0; k < container->aux; ++k, child += stride)
+      reinterpret_cast<JsonNode*>(child)->parent = container;
+    return;
+  }
+  if (!container->value.list) return;
+  const NodeList& list = container->kind == JsonKind::Array ? *container->value.list : container->value.table->order;
+  for (int32_t k = 0; k < list.count; ++k) list.items[k]->parent = container;
 }
 
 // After a layout ran out of memory: the children placed so far leave the pending ones and are
@@ -700,7 +752,7 @@ void Scanner::install(JsonNode* node, const NodeImage& built) {
   node->value = built.value;
   node->flags = static_cast<uint8_t>((node->flags & kMemberShape) | built.flags);
   node->aux = built.aux;
-  for (int32_t k = 0, n = childCount(node); k < n; ++k) childAtIndex(node, k)->parent = node;
+  adoptChildren(node);
 }
 
 int32_t Scanner::pop() {
