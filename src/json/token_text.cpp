@@ -26,14 +26,6 @@ int unicodeEscape(std::u16string_view text, size_t k) {
 
 }  // namespace
 
-std::u16string_view trimToken(std::u16string_view token) noexcept {
-  size_t begin = 0;
-  size_t end = token.size();
-  while (begin < end && isTrimmed(token[begin])) ++begin;
-  while (end > begin && isTrimmed(token[end - 1])) --end;
-  return token.substr(begin, end - begin);
-}
-
 std::u16string_view unescapeText(std::u16string_view text, bool decodeUnicode, std::u16string& scratch) {
   size_t slash = text.find(u'\\');
   if (slash == std::u16string_view::npos) return text;

@@ -9,7 +9,13 @@ namespace corvalin::json {
 inline bool isTrimmed(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u' '; }
 
 // Without its leading and trailing CR, LF, TAB and space.
-std::u16string_view trimToken(std::u16string_view token) noexcept;
+inline std::u16string_view trimToken(std::u16string_view token) noexcept {
+  size_t begin = 0;
+  size_t end = token.size();
+  while (begin < end && isTrimmed(token[begin])) ++begin;
+  while (end > begin && isTrimmed(token[end - 1])) --end;
+  return token.substr(begin, end - begin);
+}
 
 // Resolves the backslash escapes of a key or a quoted string. Returns `text` itself when there is
 // nothing to resolve, else a view of `scratch`. A \u escape that is not followed by four hex
