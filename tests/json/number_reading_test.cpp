@@ -131,11 +131,12 @@ TEST(NumberReading, PackedTokensAgreeAroundTheExactLimits) {
   for (uint64_t value = limit - 300; value <= limit + 300; ++value) {
     const std::string digits = std::to_string(value);
     for (size_t point = 0; point <= digits.size(); ++point) {
-      expectAgreement(digits.substr(0, point) + "." + digits.substr(point));
-      expectAgreement("-" + digits.substr(0, point) + "." + digits.substr(point));
+      const std::string withPoint = std::string(digits, 0, point).append(".").append(digits, point);
+      expectAgreement(withPoint);
+      expectAgreement(std::string("-").append(withPoint));
     }
     expectAgreement(digits);
-    expectAgreement("-" + digits);
+    expectAgreement(std::string("-").append(digits));
   }
   for (size_t zeros = 15; zeros <= 18; ++zeros) {
     for (int last = 0; last < 1000; ++last) {
@@ -165,9 +166,9 @@ TEST(NumberReading, RandomTokensAgreeWithTheSteps) {
         break;
     }
     token += digitsOf(random() % 20);
-    if (random() % 3 != 0) token += "." + digitsOf(random() % 20);
+    if (random() % 3 != 0) token.append(".").append(digitsOf(random() % 20));
     if (random() % 8 == 0)
-      token += (random() % 2 ? "e" : "E") + std::string(random() % 2 ? "-" : "") + digitsOf(random() % 4);
+      token.append(random() % 2 ? "e" : "E").append(random() % 2 ? "-" : "").append(digitsOf(random() % 4));
     expectAgreement(token);
   }
 }
