@@ -511,6 +511,15 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
     const std::u16string_view text = plain ? token : unescapeText(token, decodeUnicode_, valueScratch_);
     return (image.value.string = newText(text)) != nullptr;
   }
+  // Numbers first: they are the usual unquoted values.
+  const auto at = static_cast<size_t>(token.data() - text_);
+  if (PackedNumber packed; packNumber(token, at, length_ - at, packed)) {
+    image.kind = packed.kind;
+    image.flags = kHasTextForm | kDigitsNumber;
+    image.value.digits = packed.digits;
+    image.aux = packed.layout;
+    return true;
+  }
   if (token == u"null"sv) {
     image.kind = JsonKind::Null;
     image.flags = kHasTextForm;
@@ -520,14 +529,6 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
     image.kind = JsonKind::Boolean;
     image.flags = kHasTextForm;
     image.value.boolean = token == u"true"sv ? 1 : 0;
-    return true;
-  }
-  const auto at = static_cast<size_t>(token.data() - text_);
-  if (PackedNumber packed; packNumber(token, at, length_ - at, packed)) {
-    image.kind = packed.kind;
-    image.flags = kHasTextForm | kDigitsNumber;
-    image.value.digits = packed.digits;
-    image.aux = packed.layout;
     return true;
   }
   if (const auto kind = numberKindOf(token)) {
