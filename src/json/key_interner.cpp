@@ -22,16 +22,49 @@ KeyInterner::~KeyInterner() {
   for (KeyText* key : keys_) dropKey(key);
 }
 
-uint64_t KeyInterner::quickHash(std::u16string_view written, bool trim) {
+namespace {
+
+uint64_t wordAt(const char16_t* units) {
+  uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
+
+// The first and the last four code units as words (a text shorter than four, unit by unit).
+void endWordsOf(std::u16string_view text, uint64_t& head, uint64_t& tail) {
+  if (text.size() >= 4) {
+    head = wordAt(text.data());
+    tail = wordAt(text.data() + text.size() - 4);
+    return;
+  }
+  head = 0;
+  for (size_t k = 0; k < text.size(); ++k) head |= uint64_t{text[k]} << (16 * k);
+  tail = head;
+}
+
+bool sameUnits(const char16_t* a, const char16_t* b, size_t n) {
+  if (n < 4) {
+    for (size_t k = 0; k < n; ++k) {
+      if (a[k] != b[k]) return false;
+    }
+    return true;
+  }
+  for (size_t k = 0; k + 4 < n; k += 4) {
+    if (wordAt(a + k) != wordAt(b + k)) return false;
+  }
+  return wordAt(a + n - 4) == wordAt(b + n - 4);
+}
+
+}  // namespace
+
+uint32_t KeyInterner::quickHash(std::u16string_view written, bool trim) {
+  uint64_t head;
+  uint64_t tail;
+  endWordsOf(written, head, tail);
   uint64_t h = written.size() * 0x9E3779B97F4A7C15ull + (trim ? 1 : 0);
-  uint64_t head = 0;
-  uint64_t tail = 0;
-  const size_t bytes = written.size() * sizeof(char16_t);
-  if (bytes > 0) std::memcpy(&head, written.data(), bytes < 8 ? bytes : 8);
-  if (bytes > 8) std::memcpy(&tail, reinterpret_cast<const char*>(written.data()) + bytes - 8, 8);
   h ^= head * 0xC2B2AE3D27D4EB4Full;
   h ^= tail * 0x165667B19E3779F9ull;
-  return h ^ (h >> 29);
+  return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 template <typename Slot, typename Hash>
@@ -66,24 +99,24 @@ KeyText* KeyInterner::keyOfText(std::u16string_view key) noexcept {
 
 KeyText* KeyInterner::keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept {
   try {
-    const uint64_t h = quickHash(written, trim);
+    const uint32_t h = quickHash(written, trim);
     if ((writtenCount_ + 1) * 2 > written_.size()) {
-      grow(written_, [](const Written& w) {
-        return w.text ? std::optional<uint64_t>(quickHash({w.text, w.length}, w.trim)) : std::nullopt;
-      });
+      grow(written_, [](const Written& w) { return w.text ? std::optional<uint64_t>(w.hash) : std::nullopt; });
     }
     const size_t mask = written_.size() - 1;
     size_t at = h & mask;
     for (; written_[at].text; at = (at + 1) & mask) {
       const Written& w = written_[at];
-      if (w.trim == trim && std::u16string_view(w.text, w.length) == written) return withReference(w.key);
+      if (w.hash == h && w.length == written.size() && w.trim == trim && sameUnits(w.text, written.data(), w.length)) {
+        return withReference(w.key);
+      }
     }
     std::u16string_view key = trim ? trimToken(written) : written;
     key = unescapeText(key, decodeUnicode, scratch_);
     KeyText* text = keyOfText(key);
     if (!text) return nullptr;
     // The empty text has no characters to point at; any readable address stands for it.
-    written_[at] = {written.empty() ? u"" : written.data(), static_cast<uint32_t>(written.size()), trim, text};
+    written_[at] = {written.empty() ? u"" : written.data(), static_cast<uint32_t>(written.size()), h, trim, text};
     ++writtenCount_;
     return withReference(text);
   } catch (const std::bad_alloc&) {

@@ -28,11 +28,12 @@ class KeyInterner {
   struct Written {
     const char16_t* text;
     uint32_t length;
+    uint32_t hash;  // quickHash
     bool trim;
     KeyText* key;
   };
   KeyText* keyOfText(std::u16string_view key) noexcept;
-  static uint64_t quickHash(std::u16string_view written, bool trim);
+  static uint32_t quickHash(std::u16string_view written, bool trim);
   template <typename Slot, typename Hash>
   static void grow(std::vector<Slot>& slots, Hash hashOf);
 
