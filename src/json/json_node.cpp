@@ -39,9 +39,7 @@ bool growList(NodeHeap* heap, NodeList& list) noexcept {
   return true;
 }
 
-int32_t bucketOf(uint32_t hash, int32_t bucketCount) {
-  return static_cast<int32_t>((hash & 0x7FFFFFFFu) % static_cast<uint32_t>(bucketCount));
-}
+int32_t bucketOf(uint32_t hash, int32_t bucketCount) { return bucketIndex(hash, bucketCount); }
 
 MemberTable* newMemberTable(NodeHeap* heap) noexcept {
   auto* table = static_cast<MemberTable*>(heap->allocate(sizeof(MemberTable)));
@@ -280,6 +278,36 @@ void rebuildBuckets(MemberTable& table) noexcept {
     member->nextInBucket = head;
     head = k + 1;
   }
+}
+
+namespace {
+
+// Division by the bucket counts 12 * 2^k - 1 as a multiplication: for a divisor d with
+// 2^(l-1) < d < 2^l and a dividend below 2^31, floor(a * m / 2^(31 + l)) with
+// m = floor(2^(31 + l) / d) + 1 is floor(a / d).
+struct BucketDivisors {
+  uint32_t magic[28] = {};
+  uint8_t shift[28] = {};
+  constexpr BucketDivisors() {
+    for (int k = 0; k < 28; ++k) {
+      const uint64_t d = (uint64_t{12} << k) - 1;
+      int l = 0;
+      while ((uint64_t{1} << l) < d) ++l;
+      shift[k] = static_cast<uint8_t>(31 + l);
+      magic[k] = static_cast<uint32_t>((uint64_t{1} << (31 + l)) / d + 1);
+    }
+  }
+};
+constexpr BucketDivisors kBucketDivisors;
+
+}  // namespace
+
+int32_t bucketIndex(uint32_t hash, int32_t bucketCount) noexcept {
+  const uint32_t a = hash & 0x7FFFFFFFu;
+  const auto d = static_cast<uint32_t>(bucketCount);
+  const int k = __builtin_ctz(d + 1) - 2;  // d + 1 = 12 * 2^k = 3 * 2^(k + 2)
+  const auto quotient = static_cast<uint32_t>((uint64_t{a} * kBucketDivisors.magic[k]) >> kBucketDivisors.shift[k]);
+  return static_cast<int32_t>(a - quotient * d);
 }
 
 uint32_t keyHash(std::u16string_view key) noexcept {

@@ -186,6 +186,8 @@ constexpr int32_t kMaxElementRun = static_cast<int32_t>(NodeHeap::kPagePayload /
 constexpr int32_t kMaxMemberRun = 8;  // more members get a member table with buckets
 
 uint32_t keyHash(std::u16string_view key) noexcept;
+// (hash AND 0x7FFFFFFF) modulo the bucket count, for the counts tables take (11, 23, 47 ...).
+int32_t bucketIndex(uint32_t hash, int32_t bucketCount) noexcept;
 
 // Node creation. `heap` is the heap to allocate from; null makes the node a new heap of its own
 // (a document's root). Each returns null when memory runs out. The nodes made here may become
