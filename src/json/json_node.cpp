@@ -190,10 +190,6 @@ WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
   return wide;
 }
 
-void freeWideText(NodeHeap* heap, WideText* text) noexcept {
-  if (text) heap->free(text, wideTextBytes(text->length));
-}
-
 std::size_t numberTokenBytes(std::size_t length) noexcept { return offsetof(NumberToken, bytes) + length; }
 
 KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept {
@@ -207,11 +203,6 @@ KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noex
   if (!key.empty()) std::memcpy(text->units, key.data(), key.size() * sizeof(char16_t));
   text->units[key.size()] = u'\0';
   return text;
-}
-
-KeyText* shareKey(KeyText* key) noexcept {
-  key->refs.fetch_add(1, std::memory_order_relaxed);
-  return key;
 }
 
 bool releaseKeyReference(KeyText* key) noexcept {

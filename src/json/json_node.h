@@ -37,7 +37,6 @@ struct WideText {
 
 std::size_t wideTextBytes(std::size_t length) noexcept;
 WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept;
-void freeWideText(NodeHeap* heap, WideText* text) noexcept;
 inline std::u16string_view viewOf(const WideText* text) { return text ? text->view() : std::u16string_view(); }
 
 // A member key, allocated from the heap of the Object that holds it and shared by the members of
@@ -53,8 +52,7 @@ struct KeyText {
 };
 
 KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept;
-KeyText* shareKey(KeyText* key) noexcept;  // another reference
-void dropKey(KeyText* key) noexcept;       // freed with its last reference
+void dropKey(KeyText* key) noexcept;  // freed with its last reference
 inline std::u16string_view viewOf(const KeyText* key) { return key ? key->view() : std::u16string_view(); }
 
 // A number token that does not pack into digits: its value and its ASCII bytes.

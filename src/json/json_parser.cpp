@@ -760,19 +760,24 @@ int32_t Scanner::pop() {
   // Closing more containers than were opened pops nothing and leaves the last top alone.
   if (frames_.empty()) return kParseOk;
   lastTopIsNone_ = false;
-  const Frame frame = frames_.back();
+  // Field by field: the frame was written so just now, and a copy of it whole would wait.
+  const Frame& top = frames_.back();
+  const bool direct = top.direct;
+  JsonNode* const node = top.node;
+  const size_t image = top.image;
+  const size_t firstChild = top.firstChild;
+  const JsonKind kind = top.kind;
   frames_.pop_back();
-  if (frame.direct) return kParseOk;
+  if (direct) return kParseOk;
   NodeImage built{};
-  built.kind = frame.kind;
-  const bool laidOut =
-      frame.kind == JsonKind::Array ? layOutElements(frame.firstChild, built) : layOutMembers(frame.firstChild, built);
+  built.kind = kind;
+  const bool laidOut = kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, built);
   if (!laidOut) return kParseOutOfMemory;
-  pending_.resize(frame.firstChild);
-  if (frame.node) {
-    install(frame.node, built);
+  pending_.resize(firstChild);
+  if (node) {
+    install(node, built);
   } else {
-    NodeImage& own = pending_[frame.image];
+    NodeImage& own = pending_[image];
     own.kind = built.kind;
     own.value = built.value;
     own.flags = built.flags;
