@@ -7,10 +7,6 @@ namespace corvalin::json {
 
 namespace {
 
-bool isContainer(const JsonNode* node) {
-  return (node->kind == JsonKind::Array && node->value.list) || (node->kind == JsonKind::Object && node->value.table);
-}
-
 // The node itself without its children.
 JsonNode* copyShallow(const JsonNode* source, NodeHeap* heap) noexcept {
   switch (source->kind) {
@@ -21,11 +17,11 @@ JsonNode* copyShallow(const JsonNode* source, NodeHeap* heap) noexcept {
     case JsonKind::String:
       return newStringNode(heap, viewOf(source->value.string));
     case JsonKind::Real:
-      return newRealNode(heap, source->value.real);
+      return newRealNode(heap, realValueOf(source));
     case JsonKind::Integer:
-      return newIntegerNode(heap, source->value.integer);
+      return newIntegerNode(heap, integerValueOf(source));
     case JsonKind::Raw:
-      return newRawNode(heap, viewOf(source->textForm));
+      return newRawNode(heap, viewOf(source->value.text));
     case JsonKind::Array:
       return newArrayNode(heap);
     case JsonKind::Object:
@@ -34,15 +30,13 @@ JsonNode* copyShallow(const JsonNode* source, NodeHeap* heap) noexcept {
   return nullptr;
 }
 
-bool isObject(const JsonNode* node) { return node->kind == JsonKind::Object && node->value.table; }
-
 }  // namespace
 
 JsonNode* deepCopy(const JsonNode* source) noexcept {
   if (!source) return nullptr;
   NodeHeap* heap = source->heap;
   JsonNode* copy = copyShallow(source, heap);
-  if (!copy || !isContainer(source)) return copy;
+  if (!copy || !hasContainer(source)) return copy;
   struct Frame {
     const JsonNode* source;
     JsonNode* copy;
@@ -60,13 +54,13 @@ JsonNode* deepCopy(const JsonNode* source) noexcept {
       JsonNode* childCopy = copyShallow(child, heap);
       const bool stored =
           childCopy && (frame.source->kind == JsonKind::Array ? appendElement(frame.copy, childCopy)
-                                                              : putMember(frame.copy, viewOf(child->key), childCopy));
+                                                              : putMember(frame.copy, keyOf(child), childCopy));
       if (!stored) {
         release(childCopy);
         release(copy);
         return nullptr;
       }
-      if (isContainer(child)) open.push_back({child, childCopy, 0});
+      if (hasContainer(child)) open.push_back({child, childCopy, 0});
     }
   } catch (const std::bad_alloc&) {
     release(copy);
@@ -100,8 +94,7 @@ bool mergeObjects(JsonNode* target, const JsonNode* source, bool addMissing) noe
     bool merged = false;
     while (!open.empty()) {
       Frame& frame = open.back();
-      const NodeList& order = frame.source->value.table->order;
-      if (frame.next >= order.count) {
+      if (frame.next >= childCount(frame.source)) {
         // A level that merged nothing fails the whole merge.
         if (!frame.merged) return false;
         open.pop_back();
@@ -112,9 +105,9 @@ bool mergeObjects(JsonNode* target, const JsonNode* source, bool addMissing) noe
         }
         continue;
       }
-      const JsonNode* member = order.items[frame.next++];
-      const std::u16string_view key = viewOf(member->key);
-      JsonNode* existing = findMember(frame.target->value.table, key);
+      const JsonNode* member = childAtIndex(frame.source, frame.next++);
+      const std::u16string_view key = keyOf(member);
+      JsonNode* existing = findMember(frame.target, key);
       if (existing) {
         if (isObject(existing) && isObject(member)) {
           open.push_back({existing, member, 0, false});
@@ -141,7 +134,7 @@ bool mergeNodes(JsonNode* target, JsonNode* source, bool addMissing) noexcept {
   if (!target->parent || !target->key || source->parent) return false;
   // The source itself takes the target's place; the caller keeps its own reference.
   addRef(source);
-  if (!putMember(target->parent, viewOf(target->key), source)) {
+  if (!putMember(target->parent, keyOf(target), source)) {
     release(source);
     return false;
   }

@@ -5,7 +5,7 @@
 
 namespace corvalin::json {
 
-enum class JsonKind : int32_t {
+enum class JsonKind : int8_t {
   Raw = -1,  // an unquoted token that is neither null, true, false nor a number
   Null = 0,
   Real = 1,

@@ -3,17 +3,33 @@
 #include <cstring>
 #include <new>
 
+#include "json/narrow_keys.h"
+#include "json/node_reaper.h"
 #include "json/number_text.h"
+#include "json/packed_number.h"
 
 namespace corvalin::json {
+
+static_assert(sizeof(JsonNode) == 24, "a node is three words on 64-bit targets and padded to 24 bytes on 32-bit ones");
+static_assert(sizeof(MemberNode) <= 40);
 
 namespace {
 
 constexpr int32_t kFirstCapacity = 8;
 constexpr int32_t kFirstBucketCount = 11;
-constexpr float kLoadFactor = 0.75f;
+// A table grows when its members reach three quarters of its buckets.
+constexpr int32_t thresholdFor(int32_t bucketCount) noexcept {
+  return static_cast<int32_t>(int64_t{bucketCount} * 3 / 4);
+}
 
-size_t wideTextBytes(size_t length) { return offsetof(WideText, units) + (length + 1) * sizeof(char16_t); }
+bool isPlainText(std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'/' || c == u'"' || c == 8 || c == 9 || c == 10 || c == 12 || c == 13) return false;
+  }
+  return true;
+}
+
+std::size_t keyTextBytes(std::size_t length) { return offsetof(KeyText, units) + (length + 1) * sizeof(char16_t); }
 
 bool growList(NodeHeap* heap, NodeList& list) noexcept {
   const int32_t capacity = list.capacity == 0 ? kFirstCapacity : list.capacity * 2 + 1;
@@ -26,188 +42,148 @@ bool growList(NodeHeap* heap, NodeList& list) noexcept {
   return true;
 }
 
-void freeListItems(NodeHeap* heap, NodeList& list) noexcept {
-  heap->free(list.items, sizeof(JsonNode*) * list.capacity);
-  list.items = nullptr;
-  list.count = 0;
-  list.capacity = 0;
-}
-
-// A node and, when given, its first text (a String's text or a scalar's text form) in one block.
-JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, const std::u16string_view* text = nullptr) noexcept {
-  NodeHeap* ownHeap = nullptr;
-  if (!heap) {
-    heap = ownHeap = NodeHeap::create();
-    if (!heap) return nullptr;
-  }
-  const size_t textBytes = text ? wideTextBytes(text->size()) : 0;
-  void* memory = heap->allocateNode(sizeof(JsonNode) + textBytes);
-  if (!memory) {
-    if (ownHeap) ownHeap->discard();
-    return nullptr;
-  }
-  auto* node = new (memory) JsonNode{};
-  node->refCount.store(1, std::memory_order_relaxed);
-  node->kind = kind;
-  node->heap = heap;
-  if (text) {
-    node->inlineBytes = static_cast<uint32_t>(textBytes);
-    auto* inlineText = reinterpret_cast<WideText*>(node + 1);
-    inlineText->length = static_cast<uint32_t>(text->size());
-    if (!text->empty()) std::memcpy(inlineText->units, text->data(), text->size() * sizeof(char16_t));
-    inlineText->units[text->size()] = u'\0';
-    if (kind == JsonKind::String) {
-      node->value.string = inlineText;
-    } else {
-      node->textForm = inlineText;
-    }
-  }
-  return node;
-}
-
-void freeNode(JsonNode* node) noexcept {
-  NodeHeap* heap = node->heap;
-  const size_t bytes = sizeof(JsonNode) + node->inlineBytes;
-  node->~JsonNode();
-  heap->freeNode(node, bytes);
-}
-
-// Frees a text of the node unless it lives in the node's own block.
-void freeNodeText(JsonNode* node, WideText* text) noexcept {
-  if (text && !(node->inlineBytes && text == reinterpret_cast<WideText*>(node + 1))) freeWideText(node->heap, text);
-}
-
-// Drops one reference and returns the count left. The sole holder of a node needs no atomic
-// read-modify-write: nobody else can take or drop a reference meanwhile.
-int32_t dropReference(JsonNode* node) noexcept {
-  if (node->refCount.load(std::memory_order_acquire) == 1) {
-    node->refCount.store(0, std::memory_order_relaxed);
-    return 0;
-  }
-  return node->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-}
-
-// Nodes whose count reached zero, already out of their containers, chained through
-// nextInBucket until their values are dropped and they are freed.
-struct DeadList {
-  JsonNode* head = nullptr;
-
-  void push(JsonNode* node) {
-    node->nextInBucket = head;
-    head = node;
-  }
-};
-
-// Drops one reference a dying container held on its child; the child, already unlinked, is
-// detached here and queued when that was its last reference.
-void dropChild(JsonNode* child, DeadList& dead) noexcept {
-  child->parent = nullptr;
-  child->nextInBucket = nullptr;
-  if (dropReference(child) == 0) dead.push(child);
-}
-
-void releaseElements(NodeList& list, DeadList& dead) noexcept {
-  for (int32_t k = 0; k < list.count; ++k) dropChild(list.items[k], dead);
-}
-
-void releaseMembers(NodeHeap* heap, MemberTable& table, DeadList& dead) noexcept {
-  for (int32_t k = 0; k < table.order.count; ++k) {
-    JsonNode* member = table.order.items[k];
-    freeWideText(heap, member->key);
-    member->key = nullptr;
-    member->keyHash = 0;
-    dropChild(member, dead);
-  }
-}
-
-// Frees the node's value (children queued on `dead`) and its text form; the kind stays.
-void dropValue(JsonNode* node, DeadList& dead) noexcept {
-  NodeHeap* heap = node->heap;
-  switch (node->kind) {
-    case JsonKind::String:
-      freeNodeText(node, node->value.string);
-      break;
-    case JsonKind::Array:
-      if (NodeList* list = node->value.list) {
-        releaseElements(*list, dead);
-        freeListItems(heap, *list);
-        heap->free(list, sizeof(NodeList));
-      }
-      break;
-    case JsonKind::Object:
-      if (MemberTable* table = node->value.table) {
-        releaseMembers(heap, *table, dead);
-        freeListItems(heap, table->order);
-        heap->free(table->buckets, sizeof(JsonNode*) * table->bucketCount);
-        heap->free(table, sizeof(MemberTable));
-      }
-      break;
-    default:
-      break;
-  }
-  node->value.integer = 0;
-  freeNodeText(node, node->textForm);
-  node->textForm = nullptr;
-}
-
-void destroyDead(DeadList& dead) noexcept {
-  while (JsonNode* node = dead.head) {
-    dead.head = node->nextInBucket;
-    dropValue(node, dead);
-    freeNode(node);
-  }
-}
-
-bool setTextForm(JsonNode* node, std::u16string_view text) noexcept {
-  node->textForm = newWideText(node->heap, text);
-  return node->textForm != nullptr;
-}
+int32_t bucketOf(uint32_t hash, int32_t bucketCount) { return bucketIndex(hash, bucketCount); }
 
 MemberTable* newMemberTable(NodeHeap* heap) noexcept {
   auto* table = static_cast<MemberTable*>(heap->allocate(sizeof(MemberTable)));
   if (!table) return nullptr;
   table->bucketCount = kFirstBucketCount;
-  table->threshold = static_cast<int32_t>(kFirstBucketCount * kLoadFactor);
-  table->loadFactor = kLoadFactor;
+  table->threshold = thresholdFor(kFirstBucketCount);
   return table;
 }
 
-int32_t bucketOf(uint32_t hash, int32_t bucketCount) {
-  return static_cast<int32_t>((hash & 0x7FFFFFFFu) % static_cast<uint32_t>(bucketCount));
+// A member-shaped node of the kind, zero otherwise, with one reference.
+JsonNode* allocateNode(NodeHeap* heap, JsonKind kind, uint8_t flags = 0) noexcept {
+  NodeHeap* ownHeap = nullptr;
+  if (!heap) {
+    heap = ownHeap = NodeHeap::create();
+    if (!heap) return nullptr;
+  }
+  void* memory = heap->allocateNode(sizeof(MemberNode));
+  if (!memory) {
+    if (ownHeap) ownHeap->discard();
+    return nullptr;
+  }
+  auto* node = new (memory) MemberNode{};
+  heap->countParentless(1);
+  node->refCount.store(1, std::memory_order_relaxed);
+  node->kind = kind;
+  node->flags = static_cast<uint8_t>(kMemberShape | flags);
+  return node;
+}
+
+// Frees a node that was never shared or inserted, with nothing of its value.
+void freeBareNode(JsonNode* node) noexcept { NodeHeap::of(node)->freeNode(node, sizeof(MemberNode)); }
+
+// Finds the order index of the member with the key, or -1.
+int32_t indexOfKey(const MemberTable& table, std::u16string_view key, uint32_t h) noexcept {
+  if (table.buckets) {
+    for (int32_t link = table.buckets[bucketOf(h, table.bucketCount)]; link != 0;) {
+      const MemberNode* member = asMember(table.order.items[link - 1]);
+      if (member->keyHash == h && viewOf(member->keyText) == key) return link - 1;
+      link = member->nextInBucket;
+    }
+    return -1;
+  }
+  for (int32_t k = 0; k < table.order.count; ++k) {
+    const MemberNode* member = asMember(table.order.items[k]);
+    if (member->keyHash == h && viewOf(member->keyText) == key) return k;
+  }
+  return -1;
+}
+
+JsonNode* findInRun(const JsonNode* object, std::u16string_view key, uint32_t h) noexcept {
+  const auto* members = static_cast<const MemberNode*>(object->value.run);
+  for (int32_t k = 0; k < object->aux; ++k) {
+    if (members[k].keyHash == h && viewOf(members[k].keyText) == key) return const_cast<MemberNode*>(members + k);
+  }
+  return nullptr;
 }
 
 bool growTable(NodeHeap* heap, MemberTable& table) noexcept {
   const int32_t count = table.bucketCount * 2 + 1;
-  auto* buckets = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * count));
+  auto* buckets = static_cast<int32_t*>(heap->allocate(sizeof(int32_t) * count));
   if (!buckets) return false;
-  for (int32_t b = 0; b < table.bucketCount; ++b) {
-    for (JsonNode* node = table.buckets[b]; node;) {
-      JsonNode* next = node->nextInBucket;
-      const int32_t target = bucketOf(node->keyHash, count);
-      node->nextInBucket = buckets[target];
-      buckets[target] = node;
-      node = next;
-    }
-  }
-  heap->free(table.buckets, sizeof(JsonNode*) * table.bucketCount);
+  if (table.buckets) heap->free(table.buckets, sizeof(int32_t) * table.bucketCount);
   table.buckets = buckets;
   table.bucketCount = count;
-  table.threshold = static_cast<int32_t>(count * table.loadFactor);
+  table.threshold = thresholdFor(count);
+  rebuildBuckets(table);
   return true;
 }
 
-// Unlinks `member` from its bucket chain; false when it is not in the chain of its hash.
-bool unlinkFromBucket(MemberTable& table, JsonNode* member) noexcept {
-  if (!table.buckets) return false;
-  JsonNode** link = &table.buckets[bucketOf(member->keyHash, table.bucketCount)];
-  while (*link && *link != member) link = &(*link)->nextInBucket;
-  if (!*link) return false;
-  *link = member->nextInBucket;
-  member->nextInBucket = nullptr;
+// Gives an unpacked run's children the list or table that will hold them.
+bool unpackElements(JsonNode* array) noexcept {
+  NodeHeap* heap = array->heap;
+  const int32_t count = array->aux;
+  auto* list = static_cast<NodeList*>(heap->allocate(sizeof(NodeList)));
+  if (!list) return false;
+  const int32_t capacity = count < kFirstCapacity ? kFirstCapacity : count;
+  list->items = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * capacity));
+  if (!list->items) {
+    heap->free(list, sizeof(NodeList));
+    return false;
+  }
+  list->capacity = capacity;
+  list->count = count;
+  for (int32_t k = 0; k < count; ++k) list->items[k] = array->value.run + k;
+  array->value.list = list;
+  array->flags &= static_cast<uint8_t>(~kRunChildren);
+  array->aux = 0;
   return true;
+}
+
+bool unpackMembers(JsonNode* object) noexcept {
+  NodeHeap* heap = object->heap;
+  const int32_t count = object->aux;
+  MemberTable* table = newMemberTable(heap);
+  if (!table) return false;
+  table->order.items = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * kFirstCapacity));
+  if (!table->order.items) {
+    heap->free(table, sizeof(MemberTable));
+    return false;
+  }
+  table->order.capacity = kFirstCapacity;
+  table->order.count = count;
+  table->memberCount = count;
+  auto* members = static_cast<MemberNode*>(object->value.run);
+  for (int32_t k = 0; k < count; ++k) table->order.items[k] = members + k;
+  object->value.table = table;
+  object->flags &= static_cast<uint8_t>(~kRunChildren);
+  object->aux = 0;
+  return true;
+}
+
+// A child takes its place in a container; heaps whose nodes meet learn that their trees mix.
+void linkChild(JsonNode* container, JsonNode* child) {
+  NodeHeap* childHeap = child->heap;
+  NodeHeap* containerHeap = container->heap;
+  if (childHeap != containerHeap) {
+    childHeap->markShared();
+    containerHeap->markShared();
+  }
+  childHeap->countParentless(-1);
+  child->parent = container;
+}
+
+void unlinkChild(JsonNode* child) {
+  if (!child->parent) return;
+  child->parent = nullptr;
+  child->heap->countParentless(1);
+}
+
+void clearMemberFields(JsonNode* node) {
+  MemberNode* member = asMember(node);
+  member->keyText = nullptr;
+  member->keyHash = 0;
+  member->nextInBucket = 0;
 }
 
 }  // namespace
+
+std::size_t wideTextBytes(std::size_t length) noexcept {
+  return offsetof(WideText, units) + (length + 1) * sizeof(char16_t);
+}
 
 WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
   auto* wide = static_cast<WideText*>(heap->allocate(wideTextBytes(text.size())));
@@ -217,8 +193,31 @@ WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
   return wide;
 }
 
-void freeWideText(NodeHeap* heap, WideText* text) noexcept {
-  if (text) heap->free(text, wideTextBytes(text->length));
+std::size_t numberTokenBytes(std::size_t length) noexcept { return offsetof(NumberToken, bytes) + length; }
+
+KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept {
+  void* memory = heap->allocate(keyTextBytes(key.size()));
+  if (!memory) return nullptr;
+  auto* text = new (memory) KeyText;
+  text->refs.store(1, std::memory_order_relaxed);
+  text->hash = hash;
+  text->length = static_cast<uint32_t>(key.size());
+  text->plain = isPlainText(key);
+  if (!key.empty()) std::memcpy(text->units, key.data(), key.size() * sizeof(char16_t));
+  text->units[key.size()] = u'\0';
+  return text;
+}
+
+bool releaseKeyReference(KeyText* key) noexcept {
+  return key->refs.load(std::memory_order_acquire) == 1 || key->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+std::size_t keyBytes(const KeyText* key) noexcept { return keyTextBytes(key->length); }
+
+void freeKey(KeyText* key) noexcept { NodeHeap::freeFromItsHeap(key, keyBytes(key)); }
+
+void dropKey(KeyText* key) noexcept {
+  if (key && releaseKeyReference(key)) freeKey(key);
 }
 
 int32_t listAppend(NodeHeap* heap, NodeList& list, JsonNode* node) noexcept {
@@ -254,6 +253,57 @@ int32_t listIndexOf(const NodeList& list, const JsonNode* node) noexcept {
 
 bool listRemove(NodeList& list, const JsonNode* node) noexcept { return listRemoveAt(list, listIndexOf(list, node)); }
 
+void growthFor(int32_t members, int32_t& bucketCount, int32_t& threshold) noexcept {
+  bucketCount = kFirstBucketCount;
+  threshold = thresholdFor(kFirstBucketCount);
+  // The k-th new key grows the table first when k - 1 members already reach the threshold.
+  while (members - 1 >= threshold) {
+    bucketCount = bucketCount * 2 + 1;
+    threshold = thresholdFor(bucketCount);
+  }
+}
+
+void rebuildBuckets(MemberTable& table) noexcept {
+  if (!table.buckets) return;
+  std::memset(table.buckets, 0, sizeof(int32_t) * table.bucketCount);
+  for (int32_t k = 0; k < table.order.count; ++k) {
+    MemberNode* member = asMember(table.order.items[k]);
+    int32_t& head = table.buckets[bucketOf(member->keyHash, table.bucketCount)];
+    member->nextInBucket = head;
+    head = k + 1;
+  }
+}
+
+namespace {
+
+// Division by the bucket counts 12 * 2^k - 1 as a multiplication: for a divisor d with
+// 2^(l-1) < d < 2^l and a dividend below 2^31, floor(a * m / 2^(31 + l)) with
+// m = floor(2^(31 + l) / d) + 1 is floor(a / d).
+struct BucketDivisors {
+  uint32_t magic[28] = {};
+  uint8_t shift[28] = {};
+  constexpr BucketDivisors() {
+    for (int k = 0; k < 28; ++k) {
+      const uint64_t d = (uint64_t{12} << k) - 1;
+      int l = 0;
+      while ((uint64_t{1} << l) < d) ++l;
+      shift[k] = static_cast<uint8_t>(31 + l);
+      magic[k] = static_cast<uint32_t>((uint64_t{1} << (31 + l)) / d + 1);
+    }
+  }
+};
+constexpr BucketDivisors kBucketDivisors;
+
+}  // namespace
+
+int32_t bucketIndex(uint32_t hash, int32_t bucketCount) noexcept {
+  const uint32_t a = hash & 0x7FFFFFFFu;
+  const auto d = static_cast<uint32_t>(bucketCount);
+  const int k = __builtin_ctz(d + 1) - 2;  // d + 1 = 12 * 2^k = 3 * 2^(k + 2)
+  const auto quotient = static_cast<uint32_t>((uint64_t{a} * kBucketDivisors.magic[k]) >> kBucketDivisors.shift[k]);
+  return static_cast<int32_t>(a - quotient * d);
+}
+
 uint32_t keyHash(std::u16string_view key) noexcept {
   // The sum of byte[j] * 31^j over the key's little-endian bytes, taken from the last byte down.
   // Each code unit contributes its high byte, then its low byte: h * 31 * 31 + high * 31 + low.
@@ -268,7 +318,7 @@ uint32_t keyHash(std::u16string_view key) noexcept {
 JsonNode* newObjectNode(NodeHeap* heap) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::Object);
   if (node && !(node->value.table = newMemberTable(node->heap))) {
-    freeNode(node);
+    freeBareNode(node);
     return nullptr;
   }
   return node;
@@ -277,145 +327,138 @@ JsonNode* newObjectNode(NodeHeap* heap) noexcept {
 JsonNode* newArrayNode(NodeHeap* heap) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::Array);
   if (node && !(node->value.list = static_cast<NodeList*>(node->heap->allocate(sizeof(NodeList))))) {
-    freeNode(node);
+    freeBareNode(node);
     return nullptr;
   }
   return node;
 }
 
-namespace {
-JsonNode* newScalarNode(NodeHeap* heap, JsonKind kind, std::u16string_view textForm) noexcept {
-  return allocateNode(heap, kind, &textForm);
-}
-}  // namespace
-
-JsonNode* newNullNode(NodeHeap* heap) noexcept { return newScalarNode(heap, JsonKind::Null, u"null"); }
+JsonNode* newNullNode(NodeHeap* heap) noexcept { return allocateNode(heap, JsonKind::Null, kHasTextForm); }
 
 JsonNode* newBooleanNode(NodeHeap* heap, bool value) noexcept {
-  JsonNode* node = newScalarNode(heap, JsonKind::Boolean, value ? u"true" : u"false");
+  JsonNode* node = allocateNode(heap, JsonKind::Boolean, kHasTextForm);
   if (node) node->value.boolean = value ? 1 : 0;
   return node;
 }
 
 JsonNode* newRealNode(NodeHeap* heap, double value) noexcept {
-  char16_t text[32];
-  JsonNode* node = newScalarNode(heap, JsonKind::Real, {text, static_cast<size_t>(formatReal(value, text))});
+  JsonNode* node = allocateNode(heap, JsonKind::Real, kHasTextForm);
   if (node) node->value.real = value;
   return node;
 }
 
 JsonNode* newIntegerNode(NodeHeap* heap, int64_t value) noexcept {
-  char16_t text[24];
-  JsonNode* node = newScalarNode(heap, JsonKind::Integer, {text, static_cast<size_t>(formatInteger(value, text))});
+  JsonNode* node = allocateNode(heap, JsonKind::Integer, kHasTextForm);
   if (node) node->value.integer = value;
   return node;
 }
 
-JsonNode* newNumberNode(NodeHeap* heap, JsonKind kind, int64_t integer, double real,
-                        std::u16string_view token) noexcept {
-  JsonNode* node = newScalarNode(heap, kind, token);
-  if (!node) return nullptr;
-  if (kind == JsonKind::Real) {
-    node->value.real = real;
-  } else {
-    node->value.integer = integer;
+JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
+  JsonNode* node = allocateNode(heap, JsonKind::String);
+  if (node && !(node->value.string = newWideText(node->heap, text))) {
+    freeBareNode(node);
+    return nullptr;
   }
   return node;
 }
 
-JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
-  return allocateNode(heap, JsonKind::String, &text);
-}
-
 JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept {
-  return newScalarNode(heap, JsonKind::Raw, text);
+  JsonNode* node = allocateNode(heap, JsonKind::Raw);
+  if (node && !(node->value.text = newWideText(node->heap, text))) {
+    freeBareNode(node);
+    return nullptr;
+  }
+  return node;
 }
 
 void clearValue(JsonNode* node) noexcept {
   if (!node) return;
-  DeadList dead;
-  dropValue(node, dead);
-  destroyDead(dead);
+  NodeReaper reaper;
+  reaper.dropLiveValue(node);
+  reaper.finish();
 }
 
 void emptyValue(JsonNode* node) noexcept {
   if (!node) return;
-  NodeHeap* heap = node->heap;
-  DeadList dead;
-  if (node->kind == JsonKind::Array && node->value.list) {
-    NodeList& list = *node->value.list;
-    releaseElements(list, dead);
-    if (list.items) std::memset(list.items, 0, sizeof(JsonNode*) * list.capacity);
-    list.count = 0;
-  } else if (node->kind == JsonKind::Object && node->value.table) {
-    MemberTable& table = *node->value.table;
-    releaseMembers(heap, table, dead);
-    if (table.buckets) std::memset(table.buckets, 0, sizeof(JsonNode*) * table.bucketCount);
-    if (table.order.items) std::memset(table.order.items, 0, sizeof(JsonNode*) * table.order.capacity);
-    table.order.count = 0;
-    table.memberCount = 0;
-  } else if (node->kind == JsonKind::String) {
-    freeNodeText(node, node->value.string);
-    node->value.string = nullptr;
-  } else {
-    node->value.integer = 0;
-  }
-  freeNodeText(node, node->textForm);
-  node->textForm = nullptr;
-  destroyDead(dead);
+  NodeReaper reaper;
+  reaper.emptyLiveValue(node);
+  reaper.finish();
 }
 
 int32_t addRef(JsonNode* node) noexcept {
-  return node ? node->refCount.fetch_add(1, std::memory_order_relaxed) + 1 : 0;
+  if (!node) return 0;
+  node->heap->markShared();
+  return node->refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 int32_t release(JsonNode* node) noexcept {
   if (!node) return 0;
-  const int32_t left = dropReference(node);
+  const int32_t left = NodeReaper::dropReference(node);
   if (left != 0) return left;
-  detach(node);
-  DeadList dead;
-  dead.push(node);
-  destroyDead(dead);
+  if (node->parent) {
+    detach(node);
+    if (node->parent) {
+      // Out of memory while unpacking the parent's run: the node stays where it is, held by it.
+      node->refCount.store(1, std::memory_order_relaxed);
+      return 1;
+    }
+  }
+  NodeHeap* heap = node->heap;
+  if (heap->holdsOneTree()) {
+    heap->discard();  // the root of the one tree the heap holds: everything dies with it
+    return 0;
+  }
+  heap->countParentless(-1);
+  NodeReaper reaper;
+  reaper.queue(node);
+  reaper.finish();
   return 0;
 }
 
+bool unpackRun(JsonNode* container) noexcept {
+  if (!(container->flags & kRunChildren)) return true;
+  return container->kind == JsonKind::Array ? unpackElements(container) : unpackMembers(container);
+}
+
 bool removeMember(JsonNode* object, JsonNode* member) noexcept {
-  if (!object || object->kind != JsonKind::Object || !object->value.table || !member) return false;
+  if (!isObject(object) || !member || !unpackRun(object)) return false;
   MemberTable& table = *object->value.table;
-  if (!unlinkFromBucket(table, member)) return false;
+  const int32_t index = listIndexOf(table.order, member);
+  if (index < 0) return false;
+  listRemoveAt(table.order, index);
   --table.memberCount;
-  listRemove(table.order, member);
-  freeWideText(object->heap, member->key);
-  member->key = nullptr;
-  member->keyHash = 0;
-  member->parent = nullptr;
+  rebuildBuckets(table);
+  dropNarrowKeys(table);
+  dropKey(asMember(member)->keyText);
+  clearMemberFields(member);
+  unlinkChild(member);
   return true;
 }
 
 JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept {
-  if (!array || array->kind != JsonKind::Array || !array->value.list) return nullptr;
+  if (!isArray(array) || !childAtIndex(array, index) || !unpackRun(array)) return nullptr;
   JsonNode* element = array->value.list->at(index);
-  if (!element) return nullptr;
   listRemoveAt(*array->value.list, index);
-  element->parent = nullptr;
+  unlinkChild(element);
   return element;
 }
 
 void detach(JsonNode* node) noexcept {
   if (!node || !node->parent) return;
   JsonNode* parent = node->parent;
-  if (parent->kind == JsonKind::Array && parent->value.list) {
+  if (parent->kind == JsonKind::Array && hasContainer(parent)) {
+    if (!unpackRun(parent)) return;
     listRemove(*parent->value.list, node);
-  } else if (parent->kind == JsonKind::Object) {
+  } else if (parent->kind == JsonKind::Object && hasContainer(parent)) {
+    if (!unpackRun(parent)) return;
     removeMember(parent, node);
   }
-  node->parent = nullptr;
+  unlinkChild(node);
 }
 
 bool makeObject(JsonNode* node) noexcept {
   if (!node) return false;
-  if (node->kind == JsonKind::Object && node->value.table) return true;
+  if (isObject(node)) return true;
   clearValue(node);
   node->kind = JsonKind::Object;
   node->value.table = newMemberTable(node->heap);
@@ -424,47 +467,40 @@ bool makeObject(JsonNode* node) noexcept {
 
 bool makeArray(JsonNode* node) noexcept {
   if (!node) return false;
-  if (node->kind == JsonKind::Array && node->value.list) return true;
+  if (isArray(node)) return true;
   clearValue(node);
   node->kind = JsonKind::Array;
   node->value.list = static_cast<NodeList*>(node->heap->allocate(sizeof(NodeList)));
   return node->value.list != nullptr;
 }
 
-bool setNull(JsonNode* node) noexcept {
+namespace {
+bool setScalar(JsonNode* node, JsonKind kind) noexcept {
   if (!node) return false;
   clearValue(node);
-  node->kind = JsonKind::Null;
-  setTextForm(node, u"null");
+  node->kind = kind;
+  node->flags |= kHasTextForm;
   return true;
 }
+}  // namespace
+
+bool setNull(JsonNode* node) noexcept { return setScalar(node, JsonKind::Null); }
 
 bool setBoolean(JsonNode* node, bool value) noexcept {
-  if (!node) return false;
-  clearValue(node);
-  node->kind = JsonKind::Boolean;
+  if (!setScalar(node, JsonKind::Boolean)) return false;
   node->value.boolean = value ? 1 : 0;
-  setTextForm(node, value ? u"true" : u"false");
   return true;
 }
 
 bool setReal(JsonNode* node, double value) noexcept {
-  if (!node) return false;
-  clearValue(node);
-  node->kind = JsonKind::Real;
+  if (!setScalar(node, JsonKind::Real)) return false;
   node->value.real = value;
-  char16_t text[32];
-  setTextForm(node, {text, static_cast<size_t>(formatReal(value, text))});
   return true;
 }
 
 bool setInteger(JsonNode* node, int64_t value) noexcept {
-  if (!node) return false;
-  clearValue(node);
-  node->kind = JsonKind::Integer;
+  if (!setScalar(node, JsonKind::Integer)) return false;
   node->value.integer = value;
-  char16_t text[24];
-  setTextForm(node, {text, static_cast<size_t>(formatInteger(value, text))});
   return true;
 }
 
@@ -472,7 +508,7 @@ bool setRaw(JsonNode* node, std::u16string_view text) noexcept {
   if (!node) return false;
   clearValue(node);
   node->kind = JsonKind::Raw;
-  setTextForm(node, text);
+  node->value.text = newWideText(node->heap, text);
   return true;
 }
 
@@ -486,33 +522,30 @@ bool setString(JsonNode* node, std::u16string_view text) noexcept {
 
 bool appendElement(JsonNode* array, JsonNode* child) noexcept {
   if (!array || !child) return false;
-  if ((array->kind != JsonKind::Array || !array->value.list) && !makeArray(array)) return false;
-  if (listAppend(array->heap, *array->value.list, child) < 0) return false;
-  child->parent = array;
+  if (!isArray(array) && !makeArray(array)) return false;
+  if (!unpackRun(array) || listAppend(array->heap, *array->value.list, child) < 0) return false;
+  linkChild(array, child);
   return true;
 }
 
 bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept {
   if (!array || !child) return false;
-  if ((array->kind != JsonKind::Array || !array->value.list) && !makeArray(array)) return false;
-  if (listInsert(array->heap, *array->value.list, index, child) < 0) return false;
-  child->parent = array;
+  if (!isArray(array) && !makeArray(array)) return false;
+  if (!unpackRun(array) || listInsert(array->heap, *array->value.list, index, child) < 0) return false;
+  linkChild(array, child);
   return true;
 }
 
-namespace {
-JsonNode* findHashed(const MemberTable* table, std::u16string_view key, uint32_t h) noexcept {
-  if (!table || !table->buckets) return nullptr;
-  for (JsonNode* node = table->buckets[bucketOf(h, table->bucketCount)]; node; node = node->nextInBucket) {
-    if (node->keyHash == h && viewOf(node->key) == key) return node;
-  }
-  return nullptr;
-}
-}  // namespace
-
 JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept {
-  if (!table || !table->buckets) return nullptr;
-  return findHashed(table, key, keyHash(key));
+  if (!table) return nullptr;
+  const int32_t index = indexOfKey(*table, key, keyHash(key));
+  return index < 0 ? nullptr : table->order.items[index];
+}
+
+JsonNode* findMember(const JsonNode* node, std::u16string_view key) noexcept {
+  if (!isObject(node)) return nullptr;
+  if (node->flags & kRunChildren) return findInRun(node, key, keyHash(key));
+  return findMember(node->value.table, key);
 }
 
 JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept {
@@ -520,50 +553,103 @@ JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept {
 }
 
 bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexcept {
-  if (!object || !child) return false;
-  if ((object->kind != JsonKind::Object || !object->value.table) && !makeObject(object)) return false;
+  if (!object || !child || !child->isMemberShaped()) return false;
+  if (!isObject(object) && !makeObject(object)) return false;
+  if (!unpackRun(object)) return false;
   MemberTable& table = *object->value.table;
   NodeHeap* heap = object->heap;
   const uint32_t hash = keyHash(key);
-  if (JsonNode* old = findHashed(&table, key, hash)) {
+  const int32_t index = indexOfKey(table, key, hash);
+  if (index >= 0) {
+    JsonNode* old = table.order.items[index];
     if (old == child) {
       release(child);  // already the member: the reference handed over is one too many
       return true;
     }
-    JsonNode** link = &table.buckets[bucketOf(old->keyHash, table.bucketCount)];
-    while (*link != old) link = &(*link)->nextInBucket;
-    *link = child;
-    child->nextInBucket = old->nextInBucket;
-    child->key = old->key;
-    child->keyHash = old->keyHash;
-    child->parent = object;
-    table.order.items[listIndexOf(table.order, old)] = child;
-    old->key = nullptr;
-    old->keyHash = 0;
-    old->nextInBucket = nullptr;
-    old->parent = nullptr;
+    // The child takes the old member's key, hash and chain place; the buckets name the index.
+    MemberNode* incoming = asMember(child);
+    incoming->keyText = asMember(old)->keyText;
+    incoming->keyHash = asMember(old)->keyHash;
+    incoming->nextInBucket = asMember(old)->nextInBucket;
+    linkChild(object, child);
+    table.order.items[index] = child;
+    clearMemberFields(old);
+    unlinkChild(old);
     release(old);
     return true;
   }
-  if (!table.buckets) {
-    table.buckets = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * table.bucketCount));
-    if (!table.buckets) return false;
-  }
   if (table.memberCount >= table.threshold && !growTable(heap, table)) return false;
-  WideText* keyText = newWideText(heap, key);
+  KeyText* keyText = newKeyText(heap, key, hash);
   if (!keyText) return false;
-  if (listAppend(heap, table.order, child) < 0) {
-    freeWideText(heap, keyText);
+  const int32_t at = listAppend(heap, table.order, child);
+  if (at < 0) {
+    dropKey(keyText);
     return false;
   }
-  child->key = keyText;
-  child->keyHash = hash;
-  const int32_t b = bucketOf(child->keyHash, table.bucketCount);
-  child->nextInBucket = table.buckets[b];
-  table.buckets[b] = child;
-  child->parent = object;
+  MemberNode* member = asMember(child);
+  member->keyText = keyText;
+  member->keyHash = hash;
+  member->nextInBucket = 0;
+  if (table.buckets) {
+    int32_t& head = table.buckets[bucketOf(hash, table.bucketCount)];
+    member->nextInBucket = head;
+    head = at + 1;
+  }
+  linkChild(object, child);
   ++table.memberCount;
   return true;
+}
+
+double realValueOf(const JsonNode* node) noexcept {
+  if (!node) return 0;
+  if (node->kind == JsonKind::Integer) return static_cast<double>(integerValueOf(node));
+  if (node->kind != JsonKind::Real) return 0;
+  if (node->flags & kDigitsNumber) return realFromPacked(node->value.digits, node->aux);
+  if (node->flags & kTokenNumber) return node->value.token->value.real;
+  return node->value.real;
+}
+
+int64_t integerValueOf(const JsonNode* node) noexcept {
+  if (!node || node->kind != JsonKind::Integer) return 0;
+  if (node->flags & kDigitsNumber) return integerFromPacked(node->value.digits, node->aux);
+  if (node->flags & kTokenNumber) return node->value.token->value.integer;
+  return node->value.integer;
+}
+
+bool booleanValueOf(const JsonNode* node) noexcept {
+  return node && node->kind == JsonKind::Boolean && node->value.boolean != 0;
+}
+
+void textFormOf(const JsonNode* node, TextForm& form) noexcept {
+  form.ascii = {};
+  form.wide = {};
+  if (!node) return;
+  switch (node->kind) {
+    case JsonKind::Raw:
+      form.wide = viewOf(node->value.text);
+      return;
+    case JsonKind::Null:
+      if (node->flags & kHasTextForm) form.ascii = "null";
+      return;
+    case JsonKind::Boolean:
+      if (node->flags & kHasTextForm) form.ascii = node->value.boolean ? "true" : "false";
+      return;
+    case JsonKind::Real:
+    case JsonKind::Integer:
+      if (!(node->flags & kHasTextForm)) return;
+      if (node->flags & kDigitsNumber) {
+        form.ascii = {form.buffer, static_cast<size_t>(unpackNumber(node->value.digits, node->aux, form.buffer))};
+      } else if (node->flags & kTokenNumber) {
+        form.ascii = node->value.token->view();
+      } else if (node->kind == JsonKind::Real) {
+        form.ascii = {form.buffer, static_cast<size_t>(formatReal(node->value.real, form.buffer))};
+      } else {
+        form.ascii = {form.buffer, static_cast<size_t>(formatInteger(node->value.integer, form.buffer))};
+      }
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace corvalin::json

@@ -2,6 +2,14 @@
 // Array and the member table of an Object, and the operations on which the parser, the writer,
 // the paths and JsonObject are built. Internal to the engine.
 //
+// Layout: a node is 24 bytes (value, parent, count, kind and flags). Only a node that is or may
+// become a member of an Object is a MemberNode, with its key, hash and bucket link behind that.
+// A node finds its heap from its page (NodeHeap::of). Numbers read by the parser keep their token
+// as decimal digits and a layout word (or, for unusual tokens, as ASCII bytes); their value and
+// their UTF-16 text are made when asked for. Containers the parser builds hold their children in
+// one run of adjacent nodes; the first change to such a container gives it the usual pointer
+// list (Array) or member table (Object), the children staying where they are.
+//
 // Ownership: a node starts with one reference, owned by its creator; inserting it into a
 // container hands that reference over. Parents are not counted. A node whose last reference goes
 // leaves its container first, then releases its children; a child still referenced elsewhere
@@ -9,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,11 +35,42 @@ struct WideText {
   std::u16string_view view() const { return {units, length}; }
 };
 
+std::size_t wideTextBytes(std::size_t length) noexcept;
 WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept;
-void freeWideText(NodeHeap* heap, WideText* text) noexcept;
 inline std::u16string_view viewOf(const WideText* text) { return text ? text->view() : std::u16string_view(); }
 
+// A member key, allocated from the heap of the Object that holds it and shared by the members of
+// that heap's Objects that have the same key (one parse makes one per distinct key).
+struct KeyText {
+  std::atomic<uint32_t> refs;
+  uint32_t hash;
+  uint32_t length;
+  bool plain;         // nothing in it needs a writer's escape
+  char16_t units[1];  // `length` code units and a NUL
+
+  std::u16string_view view() const { return {units, length}; }
+};
+
+KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept;
+void dropKey(KeyText* key) noexcept;  // freed with its last reference
+inline std::u16string_view viewOf(const KeyText* key) { return key ? key->view() : std::u16string_view(); }
+
+// A number token that does not pack into digits: its value and its ASCII bytes.
+struct NumberToken {
+  union {
+    int64_t integer;
+    double real;
+  } value;
+  uint32_t length;
+  char bytes[1];
+
+  std::string_view view() const { return {bytes, length}; }
+};
+
+std::size_t numberTokenBytes(std::size_t length) noexcept;
+
 struct JsonNode;
+struct MemberNode;
 
 // A growable array of node pointers (an Array's elements, an Object's member order).
 struct NodeList {
@@ -49,41 +89,107 @@ bool listRemoveAt(NodeList& list, int32_t index) noexcept;
 bool listRemove(NodeList& list, const JsonNode* node) noexcept;  // first occurrence
 int32_t listIndexOf(const NodeList& list, const JsonNode* node) noexcept;
 
-// An Object's members: hash buckets chained through JsonNode::nextInBucket, plus the insertion
-// order. The bucket array is allocated with the first member.
+// An Object's members in insertion order, with hash buckets over them. The bucket count follows
+// 11, 23, 47 ... as members are added; the bucket array exists from 23 buckets on, and a table of
+// at most eight members is scanned in order instead.
+struct NarrowKeys;
+
 struct MemberTable {
-  JsonNode** buckets;
-  int32_t bucketCount;  // 11, 23, 47, 95 ...
+  int32_t* buckets;  // each 1 + the order index of the chain's first member, 0 for none
+  int32_t bucketCount;
   int32_t memberCount;
-  int32_t threshold;  // bucketCount * loadFactor, truncated
-  float loadFactor;
+  int32_t threshold;     // bucketCount * 0.75, truncated
+  uint32_t textLookups;  // lookups by code page 936 text so far (atomically, by readers)
   NodeList order;
+  NarrowKeys* narrowKeys;  // made by readers (published atomically); see narrow_keys.h
+};
+// The bucket count and threshold a table reaches with `members` distinct keys added one by one.
+void growthFor(int32_t members, int32_t& bucketCount, int32_t& threshold) noexcept;
+// Links every member of the order into the buckets again (after the order changed).
+void rebuildBuckets(MemberTable& table) noexcept;
+
+enum NodeFlag : uint8_t {
+  kMemberShape = 1,   // the node is a MemberNode
+  kRunChildren = 2,   // Array or Object: the children lie in a run from value.run; aux counts them
+  kHasTextForm = 4,   // Null, Boolean, Real, Integer: the text form exists (an emptied value loses it)
+  kDigitsNumber = 8,  // Real, Integer: value.digits and the layout in aux, from a token
+  kTokenNumber = 16,  // Real, Integer: value.token, from a token that does not pack into digits
+};
+
+// `node->heap`: the heap a node was allocated from, found from its page.
+struct NodeHeapOfNode {
+  operator NodeHeap*() const noexcept { return NodeHeap::of(this); }
+  NodeHeap* operator->() const noexcept { return NodeHeap::of(this); }
+};
+
+// `node->key`: a member's key, or null for a node that is not a member of an Object.
+struct KeyOfNode {
+  operator const KeyText*() const noexcept;
+};
+
+// What a node holds, by kind and flags.
+union NodeValue {
+  int64_t integer;
+  double real;
+  int32_t boolean;
+  uint64_t digits;     // kDigitsNumber
+  NumberToken* token;  // kTokenNumber
+  WideText* string;    // String
+  WideText* text;      // Raw
+  NodeList* list;      // Array
+  MemberTable* table;  // Object
+  JsonNode* run;       // kRunChildren: the first child
 };
 
 struct JsonNode {
+  [[no_unique_address]] NodeHeapOfNode heap;
+  [[no_unique_address]] KeyOfNode key;
+  NodeValue value;
+  JsonNode* parent;  // not counted
   std::atomic<int32_t> refCount;
   JsonKind kind;
-  NodeHeap* heap;
-  uint32_t keyHash;
-  uint32_t inlineBytes;  // a text made with the node shares its block: its size, else 0
-  WideText* key;         // owned by the member table while the node is a member
-  union {
-    int64_t integer;
-    double real;
-    int32_t boolean;
-    WideText* string;
-    NodeList* list;
-    MemberTable* table;
-  } value;
-  JsonNode* nextInBucket;
-  JsonNode* parent;    // not counted
-  WideText* textForm;  // Null, Boolean, Real, Integer, Raw
+  uint8_t flags;
+  uint16_t aux;  // kDigitsNumber: the token's layout; kRunChildren: the child count
+
+  bool isMemberShaped() const { return flags & kMemberShape; }
 };
 
+struct MemberNode : JsonNode {
+  KeyText* keyText;  // owned by the member table while the node is a member
+  uint32_t keyHash;
+  int32_t nextInBucket;  // 1 + the order index of the next member in the same bucket, 0 for none
+};
+
+inline KeyOfNode::operator const KeyText*() const noexcept {
+  const auto* node = reinterpret_cast<const JsonNode*>(this);
+  return node->isMemberShaped() ? static_cast<const MemberNode*>(node)->keyText : nullptr;
+}
+
+// A node the parser has read but not placed yet: its children are laid out together when their
+// container closes. A member's image holds a reference on its key.
+struct NodeImage {
+  NodeValue value;
+  KeyText* key;
+  JsonKind kind;
+  uint8_t flags;
+  uint16_t aux;
+};
+
+inline MemberNode* asMember(JsonNode* node) { return static_cast<MemberNode*>(node); }
+inline const MemberNode* asMember(const JsonNode* node) { return static_cast<const MemberNode*>(node); }
+inline std::u16string_view keyOf(const JsonNode* node) { return node ? viewOf(node->key) : std::u16string_view(); }
+
+// The largest run the parser makes: one page.
+constexpr int32_t kMaxElementRun = static_cast<int32_t>(NodeHeap::kPagePayload / sizeof(JsonNode));
+constexpr int32_t kMaxMemberRun = 8;  // more members get a member table with buckets
+
 uint32_t keyHash(std::u16string_view key) noexcept;
+// (hash AND 0x7FFFFFFF) modulo the bucket count, for the counts tables take (11, 23, 47 ...).
+int32_t bucketIndex(uint32_t hash, int32_t bucketCount) noexcept;
 
 // Node creation. `heap` is the heap to allocate from; null makes the node a new heap of its own
-// (a document's root). Each returns null when memory runs out.
+// (a document's root). Each returns null when memory runs out. The nodes made here may become
+// members.
 JsonNode* newObjectNode(NodeHeap* heap) noexcept;
 JsonNode* newArrayNode(NodeHeap* heap) noexcept;
 JsonNode* newNullNode(NodeHeap* heap) noexcept;
@@ -92,9 +198,6 @@ JsonNode* newRealNode(NodeHeap* heap, double value) noexcept;
 JsonNode* newIntegerNode(NodeHeap* heap, int64_t value) noexcept;
 JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept;
 JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept;
-// A Real or Integer whose text form is the token it was read from.
-JsonNode* newNumberNode(NodeHeap* heap, JsonKind kind, int64_t integer, double real,
-                        std::u16string_view token) noexcept;
 
 // In-place changes; the node keeps its key and its place in its container.
 bool setNull(JsonNode* node) noexcept;
@@ -106,15 +209,26 @@ bool setString(JsonNode* node, std::u16string_view text) noexcept;
 bool makeObject(JsonNode* node) noexcept;
 bool makeArray(JsonNode* node) noexcept;
 
-// Container insertion takes over the child's reference on success only.
+// Whether an Array or Object has its container (an emptied or failed one may not).
+inline bool hasContainer(const JsonNode* node) {
+  if (node->kind != JsonKind::Array && node->kind != JsonKind::Object) return false;
+  return (node->flags & kRunChildren) || node->value.list;
+}
+inline bool isObject(const JsonNode* node) { return node && node->kind == JsonKind::Object && hasContainer(node); }
+inline bool isArray(const JsonNode* node) { return node && node->kind == JsonKind::Array && hasContainer(node); }
+
+// A run-form container gets its pointer list or member table (its children stay in place);
+// false when memory runs out.
+bool unpackRun(JsonNode* container) noexcept;
+
+// Container insertion takes over the child's reference on success only. A member must be
+// member-shaped (every node made by the functions above is).
 bool appendElement(JsonNode* array, JsonNode* child) noexcept;
 bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept;
 bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexcept;
 JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept;
+JsonNode* findMember(const JsonNode* node, std::u16string_view key) noexcept;
 JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept;
-inline JsonNode* findMember(const JsonNode* node, std::u16string_view key) noexcept {
-  return node && node->kind == JsonKind::Object ? findMember(node->value.table, key) : nullptr;
-}
 
 int32_t addRef(JsonNode* node) noexcept;
 int32_t release(JsonNode* node) noexcept;
@@ -122,25 +236,42 @@ void clearValue(JsonNode* node) noexcept;
 void emptyValue(JsonNode* node) noexcept;
 void detach(JsonNode* node) noexcept;
 
-// Takes a member out of its Object (unlinked, uncounted, key freed, parent cleared) without
+// Takes a member out of its Object (unlinked, uncounted, key dropped, parent cleared) without
 // releasing it; false when it is not there.
 bool removeMember(JsonNode* object, JsonNode* member) noexcept;
 // Takes an element out of its Array at the index (parent cleared) and returns it unreleased.
 JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept;
 
 inline int32_t childCount(const JsonNode* node) {
-  if (!node) return 0;
-  if (node->kind == JsonKind::Array && node->value.list) return node->value.list->count;
-  if (node->kind == JsonKind::Object && node->value.table) return node->value.table->memberCount;
-  return 0;
+  if (!node || !hasContainer(node)) return 0;
+  if (node->flags & kRunChildren) return node->aux;
+  return node->kind == JsonKind::Array ? node->value.list->count : node->value.table->memberCount;
 }
 
 // The n-th child in order: an Array's element or an Object's member; null out of range.
 inline JsonNode* childAtIndex(const JsonNode* node, int32_t index) {
-  if (!node) return nullptr;
-  if (node->kind == JsonKind::Array && node->value.list) return node->value.list->at(index);
-  if (node->kind == JsonKind::Object) return memberAt(node->value.table, index);
-  return nullptr;
+  if (!node || !hasContainer(node) || index < 0) return nullptr;
+  if (node->flags & kRunChildren) {
+    if (index >= node->aux) return nullptr;
+    const std::size_t stride = node->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
+    return reinterpret_cast<JsonNode*>(reinterpret_cast<char*>(node->value.run) + stride * index);
+  }
+  return node->kind == JsonKind::Array ? node->value.list->at(index) : node->value.table->order.at(index);
 }
+
+// The value of a Real (or of an Integer, converted) and of an Integer, whatever form it is kept in.
+double realValueOf(const JsonNode* node) noexcept;
+int64_t integerValueOf(const JsonNode* node) noexcept;
+bool booleanValueOf(const JsonNode* node) noexcept;
+
+// The text form of a scalar, as the writer writes it and getTextForm returns it: Null, Boolean
+// and number texts are ASCII, a Raw value's is UTF-16; nothing for a value without one. The views
+// may point into `buffer`, so a TextForm is not copied.
+struct TextForm {
+  std::string_view ascii;
+  std::u16string_view wide;
+  char buffer[32];
+};
+void textFormOf(const JsonNode* node, TextForm& form) noexcept;
 
 }  // namespace corvalin::json

@@ -2,11 +2,13 @@
 #include "json/json_object.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "json/json_node.h"
 #include "json/json_parser.h"
 #include "json/json_path.h"
+#include "json/narrow_keys.h"
 #include "json/text_edge.h"
 
 namespace corvalin::json {
@@ -83,9 +85,69 @@ ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcep
 
 JsonNode* JsonObject::lookUp(std::u16string_view path) const noexcept { return resolvePath(root_, upToNul(path)); }
 
+namespace {
+
+uint64_t zeroBytesOf(uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; }
+
+// The top bits of the bytes that are ".", "[", "]" or a backslash (exact up to the first of them).
+uint64_t pathBytesOf(uint64_t word) {
+  return zeroBytesOf(word ^ 0x2E2E2E2E2E2E2E2Eull) | zeroBytesOf(word ^ 0x5B5B5B5B5B5B5B5Bull) |
+         zeroBytesOf(word ^ 0x5D5D5D5D5D5D5D5Dull) | zeroBytesOf(word ^ 0x5C5C5C5C5C5C5C5Cull);
+}
+
+bool isPathByte(char c) { return c == '.' || c == '[' || c == ']' || c == '\\'; }
+
+// A code page 936 path up to its first NUL, and whether it is one member name: no ".", "[", "]"
+// or backslash outside the second byte of a double-byte character. Most names hold none of these
+// bytes anywhere, which eight bytes at a time tell.
+struct PathScan {
+  std::string_view path;
+  bool oneName;
+};
+PathScan scanPath(std::string_view text) {
+  bool suspect = false;
+  size_t k = 0;
+  for (; k + 8 <= text.size(); k += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + k, sizeof word);
+    const uint64_t zeros = zeroBytesOf(word);
+    const uint64_t specials = pathBytesOf(word);
+    if (zeros) {
+      const int nul = __builtin_ctzll(zeros) / 8;
+      suspect = suspect || (specials && __builtin_ctzll(specials) / 8 < nul);
+      text = text.substr(0, k + static_cast<size_t>(nul));
+      break;
+    }
+    suspect = suspect || specials;
+  }
+  for (; k < text.size(); ++k) {
+    if (text[k] == '\0') {
+      text = text.substr(0, k);
+      break;
+    }
+    suspect = suspect || isPathByte(text[k]);
+  }
+  if (!suspect) return {text, true};
+  for (k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte >= 0x81 && byte <= 0xFE) {
+      ++k;
+    } else if (isPathByte(text[k])) {
+      return {text, false};
+    }
+  }
+  return {text, true};
+}
+
+}  // namespace
+
 JsonNode* JsonObject::lookUp(std::string_view path) const noexcept {
   if (!root_) return nullptr;
-  return withWide(path, [this](std::u16string_view wide) { return resolvePath(root_, wide); });
+  const PathScan scan = scanPath(path);
+  if (!scan.path.empty() && scan.oneName) {
+    if (JsonNode* member = findMemberByText(root_, scan.path)) return member;
+  }
+  return withWide(scan.path, [this](std::u16string_view wide) { return resolvePath(root_, wide); });
 }
 
 int32_t JsonObject::kindOfW(std::u16string_view path) const noexcept {
@@ -121,14 +183,14 @@ JsonObject JsonObject::memberOf(std::string_view path, std::string_view key) con
 std::u16string JsonObject::keyOfW(std::u16string_view path) const noexcept {
   const JsonNode* node = lookUp(path);
   try {
-    return node && node->parent ? std::u16string(viewOf(node->key)) : std::u16string();
+    return node && node->parent ? std::u16string(json::keyOf(node)) : std::u16string();
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 std::string JsonObject::keyOf(std::string_view path) const noexcept {
   const JsonNode* node = lookUp(path);
-  return node && node->parent ? narrowResult(viewOf(node->key)) : std::string();
+  return node && node->parent ? narrowResult(json::keyOf(node)) : std::string();
 }
 
 JsonObject JsonObject::childAtW(std::u16string_view path, int32_t index) const noexcept {
@@ -140,13 +202,7 @@ JsonObject JsonObject::childAt(std::string_view path, int32_t index) const noexc
 
 bool JsonObject::existsW(std::u16string_view path) const noexcept {
   path = upToNul(path);
-  if (!root_) return false;
-  try {
-    if (parsePath(path).empty()) return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return resolvePath(root_, path) != nullptr;
+  return root_ && hasSegments(path) && resolvePath(root_, path) != nullptr;
 }
 bool JsonObject::exists(std::string_view path) const noexcept {
   if (!root_) return false;
@@ -155,11 +211,25 @@ bool JsonObject::exists(std::string_view path) const noexcept {
 
 namespace {
 
-std::u16string_view textFormOf(const JsonNode* node) {
-  if (!node || node->kind == JsonKind::String || node->kind == JsonKind::Array || node->kind == JsonKind::Object) {
+// The text form as UTF-16 (ASCII for every kind but Raw).
+std::u16string textFormOf(const JsonNode* node) noexcept {
+  TextForm form;
+  textFormOf(node, form);
+  try {
+    return form.ascii.empty() ? std::u16string(form.wide) : std::u16string(form.ascii.begin(), form.ascii.end());
+  } catch (const std::bad_alloc&) {
     return {};
   }
-  return viewOf(node->textForm);
+}
+
+std::string narrowTextFormOf(const JsonNode* node) noexcept {
+  TextForm form;
+  textFormOf(node, form);
+  try {
+    return form.ascii.empty() ? narrowResult(form.wide) : std::string(form.ascii);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 std::u16string_view stringOf(const JsonNode* node) {
@@ -174,20 +244,11 @@ std::u16string copyOf(std::u16string_view text) noexcept {
   }
 }
 
-bool booleanOf(const JsonNode* node) { return node && node->kind == JsonKind::Boolean && node->value.boolean != 0; }
-
-double realOf(const JsonNode* node) {
-  if (!node) return 0;
-  if (node->kind == JsonKind::Real) return node->value.real;
-  if (node->kind == JsonKind::Integer) return static_cast<double>(node->value.integer);
-  return 0;
-}
-
 int64_t integerOf(const JsonNode* node) {
   if (!node) return 0;
-  if (node->kind == JsonKind::Integer) return node->value.integer;
+  if (node->kind == JsonKind::Integer) return integerValueOf(node);
   if (node->kind != JsonKind::Real) return 0;
-  const double real = node->value.real;
+  const double real = realValueOf(node);
   // Out of range (and not a number) reads as the smallest int64, as the hardware conversion gives.
   if (std::isnan(real) || real >= 9223372036854775808.0 || real < -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(real);
@@ -195,35 +256,31 @@ int64_t integerOf(const JsonNode* node) {
 
 template <typename Text>
 int32_t fillKeys(const JsonNode* node, std::vector<Text>& keys, Text (*convert)(std::u16string_view)) noexcept {
-  if (!node || node->kind != JsonKind::Object || !node->value.table) return 0;
-  const NodeList& order = node->value.table->order;
+  if (!isObject(node)) return 0;
+  const int32_t count = childCount(node);
   try {
     std::vector<Text> result;
-    result.reserve(static_cast<size_t>(order.count));
-    for (int32_t k = 0; k < order.count; ++k) result.push_back(convert(viewOf(order.items[k]->key)));
+    result.reserve(static_cast<size_t>(count));
+    for (int32_t k = 0; k < count; ++k) result.push_back(convert(json::keyOf(childAtIndex(node, k))));
     keys.swap(result);
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  return order.count;
+  return count;
 }
 
 }  // namespace
 
-std::string JsonObject::getTextForm(std::string_view path) const noexcept {
-  return narrowResult(textFormOf(lookUp(path)));
-}
-std::u16string JsonObject::getTextFormW(std::u16string_view path) const noexcept {
-  return copyOf(textFormOf(lookUp(path)));
-}
+std::string JsonObject::getTextForm(std::string_view path) const noexcept { return narrowTextFormOf(lookUp(path)); }
+std::u16string JsonObject::getTextFormW(std::u16string_view path) const noexcept { return textFormOf(lookUp(path)); }
 std::string JsonObject::getString(std::string_view path) const noexcept { return narrowResult(stringOf(lookUp(path))); }
 std::u16string JsonObject::getStringW(std::u16string_view path) const noexcept {
   return copyOf(stringOf(lookUp(path)));
 }
-bool JsonObject::getBooleanW(std::u16string_view path) const noexcept { return booleanOf(lookUp(path)); }
-bool JsonObject::getBoolean(std::string_view path) const noexcept { return booleanOf(lookUp(path)); }
-double JsonObject::getRealW(std::u16string_view path) const noexcept { return realOf(lookUp(path)); }
-double JsonObject::getReal(std::string_view path) const noexcept { return realOf(lookUp(path)); }
+bool JsonObject::getBooleanW(std::u16string_view path) const noexcept { return booleanValueOf(lookUp(path)); }
+bool JsonObject::getBoolean(std::string_view path) const noexcept { return booleanValueOf(lookUp(path)); }
+double JsonObject::getRealW(std::u16string_view path) const noexcept { return realValueOf(lookUp(path)); }
+double JsonObject::getReal(std::string_view path) const noexcept { return realValueOf(lookUp(path)); }
 int64_t JsonObject::getIntegerW(std::u16string_view path) const noexcept { return integerOf(lookUp(path)); }
 int64_t JsonObject::getInteger(std::string_view path) const noexcept { return integerOf(lookUp(path)); }
 

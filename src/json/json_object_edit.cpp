@@ -9,6 +9,7 @@
 #include "json/json_path.h"
 #include "json/json_writer.h"
 #include "json/key_collation.h"
+#include "json/narrow_keys.h"
 #include "json/text_edge.h"
 
 namespace corvalin::json {
@@ -30,7 +31,7 @@ JsonObject adopt(JsonNode* node) noexcept {
   return handle;
 }
 
-NodeHeap* heapOf(const JsonNode* node) { return node ? node->heap : nullptr; }
+NodeHeap* heapOf(const JsonNode* node) { return node ? static_cast<NodeHeap*>(node->heap) : nullptr; }
 
 }  // namespace
 
@@ -111,7 +112,7 @@ bool appendCopyAt(JsonNode* target, const JsonObject& value) noexcept {
 
 bool insertCopyAt(JsonNode* target, int32_t index, const JsonObject& value) noexcept {
   if (!target || !value.rootNode()) return false;
-  const int32_t count = target->kind == JsonKind::Array ? childCount(target) : 0;
+  const int32_t count = isArray(target) ? childCount(target) : 0;
   if (index < 0 || index > count) return false;
   JsonNode* copy = deepCopy(value.rootNode());
   if (!copy) return false;
@@ -126,11 +127,11 @@ bool storeElementAt(JsonNode* target, int32_t index, const JsonObject& value) no
   if (!target || !value.rootNode() || index < 0) return false;
   JsonNode* copy = deepCopy(value.rootNode());
   if (!copy) return false;
-  if ((target->kind != JsonKind::Array || !target->value.list) && !makeArray(target)) {
+  if (!isArray(target) && !makeArray(target)) {
     release(copy);
     return false;
   }
-  if (index < target->value.list->count) {
+  if (index < childCount(target)) {
     release(removeElementAt(target, index));
     if (!insertElement(target, index, copy)) {
       release(copy);
@@ -138,7 +139,7 @@ bool storeElementAt(JsonNode* target, int32_t index, const JsonObject& value) no
     }
     return true;
   }
-  while (target->value.list->count < index) {
+  while (childCount(target) < index) {
     JsonNode* pad = newNullNode(target->heap);
     if (!pad || !appendElement(target, pad)) {
       release(pad);
@@ -225,7 +226,7 @@ JsonObject JsonObject::cloneAt(std::string_view path) noexcept { return adopt(de
 namespace {
 
 int compareMembers(const JsonNode* a, const JsonNode* b, bool descending) {
-  const int c = compareKeys(viewOf(a->key), viewOf(b->key));
+  const int c = compareKeys(keyOf(a), keyOf(b));
   return descending ? -c : c;
 }
 
@@ -252,9 +253,11 @@ void quicksort(JsonNode** items, int32_t low, int32_t high, bool descending) {
 }
 
 bool sortMembersAt(JsonNode* target, bool descending) noexcept {
-  if (!target || target->kind != JsonKind::Object || !target->value.table) return false;
+  if (!isObject(target) || !unpackRun(target)) return false;
   NodeList& order = target->value.table->order;
   quicksort(order.items, 0, order.count - 1, descending);
+  rebuildBuckets(*target->value.table);  // the chains name members by their place in the order
+  dropNarrowKeys(*target->value.table);
   return true;
 }
 
@@ -292,22 +295,21 @@ bool JsonObject::mergeText(std::string_view path, std::string_view text, bool de
 
 bool JsonObject::mergeMembers(std::string_view path, const JsonObject& source) noexcept {
   const JsonNode* from = source.rootNode();
-  if (!from || from->kind != JsonKind::Object || !from->value.table) return false;
-  JsonNode* target = reach(path);
-  if (!target) return false;
-  // Copy first: the source may be the target itself or lie inside it.
+  if (!isObject(from)) return false;
+  // Copy first: the source may be the target itself or lie inside it, and the walk to the target
+  // may change it (a path through the source's own root converts that root).
   JsonNode* copy = deepCopy(from);
   if (!copy) return false;
-  if (!makeObject(target)) {
+  JsonNode* target = reach(path);
+  if (!target || !makeObject(target)) {
     release(copy);
     return false;
   }
-  const NodeList& order = copy->value.table->order;
   bool stored = true;
-  for (int32_t k = 0; k < order.count && stored; ++k) {
-    JsonNode* member = order.items[k];
+  for (int32_t k = 0; k < childCount(copy) && stored; ++k) {
+    JsonNode* member = childAtIndex(copy, k);
     JsonNode* memberCopy = deepCopy(member);
-    stored = memberCopy && putMember(target, viewOf(member->key), memberCopy);
+    stored = memberCopy && putMember(target, json::keyOf(member), memberCopy);
     if (!stored) release(memberCopy);
   }
   release(copy);
@@ -316,19 +318,17 @@ bool JsonObject::mergeMembers(std::string_view path, const JsonObject& source) n
 
 bool JsonObject::appendAll(std::string_view path, const JsonObject& source) noexcept {
   const JsonNode* from = source.rootNode();
-  if (!from || from->kind != JsonKind::Array || !from->value.list) return false;
-  JsonNode* target = reach(path);
-  if (!target) return false;
-  JsonNode* copy = deepCopy(from);
+  if (!isArray(from)) return false;
+  JsonNode* copy = deepCopy(from);  // before the walk, as mergeMembers does
   if (!copy) return false;
-  if (!makeArray(target)) {
+  JsonNode* target = reach(path);
+  if (!target || !makeArray(target)) {
     release(copy);
     return false;
   }
-  const NodeList& elements = *copy->value.list;
   bool appended = true;
-  for (int32_t k = 0; k < elements.count && appended; ++k) {
-    JsonNode* elementCopy = deepCopy(elements.items[k]);
+  for (int32_t k = 0; k < childCount(copy) && appended; ++k) {
+    JsonNode* elementCopy = deepCopy(childAtIndex(copy, k));
     appended = elementCopy && appendElement(target, elementCopy);
     if (!appended) release(elementCopy);
   }

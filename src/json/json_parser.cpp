@@ -1,6 +1,7 @@
 #include "json/json_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -9,176 +10,99 @@
 #include <string_view>
 #include <vector>
 
+#include "json/key_interner.h"
+#include "json/node_reaper.h"
 #include "json/number_text.h"
+#include "json/packed_number.h"
+#include "json/scan_state.h"
+#include "json/token_text.h"
 
 namespace corvalin::json {
 
 namespace {
 
-constexpr size_t kNone = static_cast<size_t>(-1);
+using namespace std::string_view_literals;
 
-bool isTrimmed(char16_t c) { return c == u'\r' || c == u'\n' || c == u'\t' || c == u' '; }
-
-std::u16string_view trimToken(std::u16string_view token) {
-  size_t begin = 0;
-  size_t end = token.size();
-  while (begin < end && isTrimmed(token[begin])) ++begin;
-  while (end > begin && isTrimmed(token[end - 1])) --end;
-  return token.substr(begin, end - begin);
-}
-
-int hexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-// Resolves the backslash escapes of a key or a quoted string. Returns `text` itself when there is
-// nothing to resolve, else a view of `scratch`. A \u escape that is not followed by four hex
-// digits inside the token is left as it stands.
-std::u16string_view unescapeText(std::u16string_view text, bool decodeUnicode, std::u16string& scratch) {
-  size_t slash = text.find(u'\\');
-  if (slash == std::u16string_view::npos) return text;
-  scratch.assign(text.data(), slash);
-  for (size_t k = slash; k < text.size(); ++k) {
-    const char16_t c = text[k];
-    if (c != u'\\' || k + 1 >= text.size()) {
-      scratch.push_back(c);
-      continue;
-    }
-    const char16_t next = text[k + 1];
-    switch (next) {
-      case u'\\':
-      case u'/':
-      case u'"':
-        scratch.push_back(next);
-        ++k;
-        continue;
-      case u'b':
-        scratch.push_back(u'\b');
-        ++k;
-        continue;
-      case u't':
-        scratch.push_back(u'\t');
-        ++k;
-        continue;
-      case u'n':
-        scratch.push_back(u'\n');
-        ++k;
-        continue;
-      case u'r':
-        scratch.push_back(u'\r');
-        ++k;
-        continue;
-      case u'f':
-        scratch.push_back(u'\f');
-        ++k;
-        continue;
-      case u'u':
-        if (decodeUnicode && k + 5 < text.size()) {
-          int v = 0;
-          bool ok = true;
-          for (size_t d = k + 2; d < k + 6; ++d) {
-            const int h = hexValue(text[d]);
-            ok = ok && h >= 0;
-            v = v * 16 + (h < 0 ? 0 : h);
-          }
-          if (ok) {
-            scratch.push_back(static_cast<char16_t>(v));
-            k += 5;
-            continue;
-          }
-        }
-        break;
-      default:
-        break;
-    }
-    scratch.push_back(c);  // an escape we do not resolve stays as written
-  }
-  return scratch;
-}
-
-class Scanner {
- public:
-  Scanner(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment)
-      : target_(target), text_(text), length_(length), decodeUnicode_(decodeUnicode), fragment_(fragment) {}
-
-  int32_t run();
-
- private:
-  JsonNode* lookUpTop() {
-    lastTop_ = stack_.empty() ? nullptr : stack_.back();
-    return lastTop_;
-  }
-  void pop() {
-    // Closing more containers than were opened pops nothing and leaves the last top alone.
-    if (stack_.empty()) return;
-    lastTop_ = stack_.back();
-    stack_.pop_back();
-  }
-  std::u16string_view range(size_t start, size_t end) const {
-    if (start > length_) start = length_;
-    if (end > length_) end = length_;
-    if (end < start) end = start;
-    return {text_ + start, end - start};
-  }
-  std::u16string_view pendingKey(bool trim) {
-    std::u16string_view key = range(keyStart_, keyStart_ + keyLength_);
-    return unescapeText(trim ? trimToken(key) : key, decodeUnicode_, keyScratch_);
-  }
-
-  int32_t openObject(size_t i);
-  int32_t openArray(size_t i);
-  int32_t quote(size_t i, char16_t ch, bool& stop);
-  int32_t colon(size_t i);
-  int32_t comma(size_t i);
-  int32_t closeArray(size_t i);
-  int32_t closeObject(size_t i);
-  int32_t commitValue(size_t i, bool asElement);
-  void readBareScalar();
-
-  JsonNode* target_;
-  const char16_t* text_;
-  size_t length_;
-  bool decodeUnicode_;
-  bool fragment_;
-
-  std::vector<JsonNode*> stack_;  // open containers, innermost last
-  JsonNode* lastTop_ = nullptr;
-  char16_t openQuote_ = 0;
-  size_t keyStart_ = kNone;
-  size_t keyLength_ = 0;
-  bool keyQuoted_ = false;  // the pending key was closed by a quote, so its length is measured
-  size_t valueStart_ = kNone;
-  size_t valueLength_ = 0;
-  bool afterColon_ = false;
-  bool quotedValue_ = false;
-  std::u16string keyScratch_;
-  std::u16string valueScratch_;
-};
-
-// What a code unit means to the scan: 1 starts a rule outside a string, 2 also matters inside one
-// (quotes and the backslash), 3 ends the text (NUL). Everything else is skipped over.
-constexpr uint8_t kOutside = 1;
-constexpr uint8_t kInside = 2;
-constexpr uint8_t kEnd = 3;
-
+// What a code unit means to the scan outside a string: 1 starts a rule, 0 is skipped over.
 struct CodeUnitClasses {
   uint8_t of[128] = {};
   constexpr CodeUnitClasses() {
-    for (char c : {'{', '}', '[', ']', ':', ','}) of[static_cast<unsigned char>(c)] = kOutside;
-    for (char c : {'"', '\'', '\\'}) of[static_cast<unsigned char>(c)] = kInside;
-    of[0] = kEnd;
+    for (char c : {'{', '}', '[', ']', ':', ',', '"', '\'', '\\'}) of[static_cast<unsigned char>(c)] = 1;
+    of[0] = 1;
   }
 };
 constexpr CodeUnitClasses kClasses;
 
-inline uint8_t classOf(char16_t c) { return c < 128 ? kClasses.of[c] : 0; }
+bool mattersOutside(char16_t c) { return c < 128 && kClasses.of[c]; }
+bool mattersInside(char16_t c) { return c == u'"' || c == u'\'' || c == u'\\' || c == 0; }
+
+// The code units a rule outside a string looks at (a bracket, a brace, ":", ",", a quote, the
+// backslash or NUL), found 64 at a time: the positions of a block are taken from one bit mask,
+// so that going from one to the next waits for no vector work.
+class OutsideStops {
+ public:
+  OutsideStops(const char16_t* text, size_t length) : text_(text), length_(length) {}
+
+  // The first stop at or after `from`, or the length.
+  size_t next(size_t from) {
+    if (from < base_ || from - base_ >= 64) {
+      base_ = from;
+      bits_ = stopsAt(from);
+    } else {
+      bits_ &= ~uint64_t{0} << (from - base_);
+    }
+    while (bits_ == 0) {
+      base_ += 64;
+      if (base_ >= length_) return length_;
+      bits_ = stopsAt(base_);
+    }
+    return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
+  }
+
+ private:
+  uint64_t stopsAt(size_t at) const {
+    if (at >= length_) return 0;
+#if defined(__SSE2__)
+    if (at + 64 <= length_) {
+      uint64_t bits = 0;
+      for (int pair = 0; pair < 4; ++pair) {
+        const __m128i low = stopsIn(text_ + at + size_t{16} * pair);
+        const __m128i high = stopsIn(text_ + at + size_t{16} * pair + 8);
+        bits |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)))} << (16 * pair);
+      }
+      return bits;
+    }
+#endif
+    uint64_t bits = 0;
+    for (size_t k = 0; k < 64 && at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
+    return bits;
+  }
+#if defined(__SSE2__)
+  static __m128i stopsIn(const char16_t* units8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units8));
+    // Brackets and braces differ from each other in the 0x20 bit only.
+    const __m128i folded = _mm_or_si128(units, _mm_set1_epi16(0x20));
+    const __m128i brackets =
+        _mm_or_si128(_mm_cmpeq_epi16(folded, _mm_set1_epi16('{')), _mm_cmpeq_epi16(folded, _mm_set1_epi16('}')));
+    const __m128i marks =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(':')), _mm_cmpeq_epi16(units, _mm_set1_epi16(',')));
+    const __m128i quotes =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')), _mm_cmpeq_epi16(units, _mm_set1_epi16('\'')));
+    const __m128i ends =
+        _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('\\')), _mm_cmpeq_epi16(units, _mm_setzero_si128()));
+    return _mm_or_si128(_mm_or_si128(brackets, marks), _mm_or_si128(quotes, ends));
+  }
+#endif
+
+  const char16_t* text_;
+  size_t length_;
+  size_t base_ = static_cast<size_t>(-1);
+  uint64_t bits_ = 0;
+};
 
 // The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
 // NUL), or `length`.
-size_t skipInString(const char16_t* text, size_t i, size_t length) {
+size_t skipInside(const char16_t* text, size_t i, size_t length) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi16('"');
   const __m128i apostrophe = _mm_set1_epi16('\'');
@@ -192,41 +116,178 @@ size_t skipInString(const char16_t* text, size_t i, size_t length) {
     if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
   }
 #endif
-  while (i < length && classOf(text[i]) < kInside) ++i;
+  while (i < length && !mattersInside(text[i])) ++i;
   return i;
 }
 
+// An open container.
+struct Frame {
+  JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
+  size_t image;       // otherwise: its image among the pending children of the frame below
+  size_t firstChild;  // its own pending children start here
+  JsonKind kind;      // now: a commit of the other kind converts it
+  bool direct;        // it had content when opened: its children go into `node` one by one
+};
+
+constexpr size_t kMembersPerRun = NodeHeap::kPagePayload / sizeof(MemberNode);
+
+class Scanner {
+ public:
+  Scanner(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment)
+      : target_(target),
+        heap_(target->heap),
+        text_(text),
+        length_(length),
+        decodeUnicode_(decodeUnicode),
+        fragment_(fragment),
+        stops_(text, length),
+        keys_(heap_) {
+    heap_->openBulk();
+  }
+  ~Scanner() {
+    heap_->giveBack(stretch_);
+    heap_->closeBulk(carvedNodes_);
+  }
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  int32_t run();
+  // Drops every child not placed yet (after a failure).
+  void abandon() noexcept;
+
+ private:
+  Frame* lookUpTop() {
+    lastTopIsNone_ = frames_.empty();
+    return frames_.empty() ? nullptr : &frames_.back();
+  }
+  std::u16string_view range(size_t start, size_t end) const {
+    if (start > length_) start = length_;
+    if (end > length_) end = length_;
+    if (end < start) end = start;
+    return {text_ + start, end - start};
+  }
+  KeyText* pendingKey(bool trim) {
+    return keys_.keyFor(range(state_.keyStart, state_.keyStart + state_.keyLength), trim, decodeUnicode_);
+  }
+
+  int32_t openContainer(size_t i, JsonKind kind);
+  int32_t quote(size_t& i, char16_t ch, bool& stop);
+  size_t readString(size_t i, bool key);
+  int32_t colon(size_t i);
+  int32_t comma(size_t i);
+  int32_t closeArray(size_t i);
+  int32_t closeObject(size_t i);
+  int32_t commitValue(size_t i, bool asElement);
+  void readBareScalar();
+
+  bool scalarImage(std::u16string_view token, NodeImage& image);
+  int32_t insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement);
+  void pushFrame(JsonNode* node, size_t image, JsonKind kind) {
+    Frame& frame = frames_.emplace_back();
+    frame.node = node;
+    frame.image = image;
+    frame.firstChild = pending_.size();
+    frame.kind = kind;
+    frame.direct = false;
+  }
+  void convert(Frame& frame, JsonKind kind);
+  int32_t pop();
+  bool layOutElements(size_t first, NodeImage& built);
+  bool layOutMembers(size_t first, NodeImage& built);
+  void dropDuplicateKeys(size_t first);
+  JsonNode* place(const NodeImage& image, void* at, bool member);
+  static void adoptChildren(JsonNode* container);
+  void dropPlaced(size_t first, size_t placed, NodeImage& partial);
+  void install(JsonNode* node, const NodeImage& built);
+
+  void* carve(size_t bytes);
+  void* carveText(size_t bytes);
+  WideText* newText(std::u16string_view text);
+  NumberToken* newToken(std::u16string_view token);
+
+  JsonNode* target_;
+  NodeHeap* heap_;
+  const char16_t* text_;
+  size_t length_;
+  bool decodeUnicode_;
+  bool fragment_;
+
+  ScanState state_;
+  OutsideStops stops_;
+  bool lastTopIsNone_ = true;
+  std::vector<Frame> frames_;       // open containers, innermost last
+  std::vector<NodeImage> pending_;  // children of open containers not placed yet, by frame
+  KeyInterner keys_;
+  std::u16string valueScratch_;
+  std::vector<int32_t> slots_;  // duplicate-key search of large Objects
+  NodeHeap::Stretch stretch_;
+  size_t carvedNodes_ = 0;  // nodes made from stretches, counted by the heap at the end
+};
+
+void* Scanner::carve(size_t bytes) {
+  bytes = NodeHeap::roundUp(bytes);
+  if (static_cast<size_t>(stretch_.end - stretch_.cursor) < bytes) {
+    heap_->giveBack(stretch_);
+    if (!heap_->lease(stretch_, bytes)) return nullptr;
+  }
+  void* block = stretch_.cursor;
+  stretch_.cursor += bytes;
+  return block;
+}
+
+// Texts small enough for the free lists come from the stretch; larger ones from the heap (they go
+// back to the C heap when freed).
+void* Scanner::carveText(size_t bytes) {
+  return NodeHeap::roundUp(bytes) <= NodeHeap::kLargest ? carve(bytes) : heap_->allocate(bytes);
+}
+
+WideText* Scanner::newText(std::u16string_view text) {
+  auto* wide = static_cast<WideText*>(carveText(wideTextBytes(text.size())));
+  if (!wide) return nullptr;
+  wide->length = static_cast<uint32_t>(text.size());
+  if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
+  wide->units[text.size()] = u'\0';
+  return wide;
+}
+
+// A number token's ASCII bytes: every code unit of a number is below 128.
+NumberToken* Scanner::newToken(std::u16string_view token) {
+  auto* number = static_cast<NumberToken*>(carveText(numberTokenBytes(token.size())));
+  if (!number) return nullptr;
+  number->length = static_cast<uint32_t>(token.size());
+  for (size_t k = 0; k < token.size(); ++k) number->bytes[k] = static_cast<char>(token[k]);
+  return number;
+}
+
 int32_t Scanner::run() {
-  stack_.reserve(16);
   int32_t code = kParseOk;
   for (size_t i = 0; code == kParseOk; ++i) {
-    if (openQuote_) {
-      i = skipInString(text_, i, length_);
-    } else {
-      while (i < length_ && classOf(text_[i]) == 0) ++i;
-    }
+    i = state_.openQuote ? skipInside(text_, i, length_) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
-      if (!lastTop_ && !fragment_) readBareScalar();
+      if (lastTopIsNone_ && !fragment_) readBareScalar();
       break;
     }
     const char16_t ch = text_[i];
-    if (ch == u'\\') {
-      if (i + 1 < length_ && (text_[i + 1] == u'"' || text_[i + 1] == u'\'' || text_[i + 1] == u'\\')) ++i;
-      continue;
-    }
-    if (ch == u'"' || ch == u'\'') {
-      bool stop = false;
-      code = quote(i, ch, stop);
-      if (stop) break;
-      continue;
-    }
     switch (ch) {
+      case u'\\':
+        if (state_.openQuote) state_.stringEscapes = true;
+        // An escaped quote never opens or closes a string.
+        if (i + 1 < length_ && (text_[i + 1] == u'"' || text_[i + 1] == u'\'' || text_[i + 1] == u'\\')) ++i;
+        break;
+      case u'"':
+      case u'\'': {
+        bool stop = false;
+        code = quote(i, ch, stop);
+        if (stop) return kParseOk;
+        break;
+      }
+      // Inside a string the scan stops only at quotes, the backslash and NUL.
       case u'{':
-        code = openObject(i);
+        code = openContainer(i, JsonKind::Object);
         break;
       case u'[':
-        code = openArray(i);
+        code = openContainer(i, JsonKind::Array);
         break;
       case u':':
         code = colon(i);
@@ -244,241 +305,262 @@ int32_t Scanner::run() {
         break;
     }
   }
-  if (code == kParseOk && !stack_.empty()) code = kParseNoContainer;
-  stack_.clear();
-  if (code != kParseOk) emptyValue(target_);
+  if (code == kParseOk && !frames_.empty()) code = kParseNoContainer;
   return code;
 }
 
-int32_t Scanner::openObject(size_t i) {
-  JsonNode* top = lookUpTop();
-  const bool nested = top != nullptr;
-  bool member = false;
+void Scanner::abandon() noexcept {
+  NodeReaper reaper;
+  for (NodeImage& image : pending_) reaper.dropImage(heap_, image);
+  reaper.finish();
+  pending_.clear();
+  frames_.clear();
+}
+
+int32_t Scanner::openContainer(size_t i, JsonKind kind) {
+  Frame* top = lookUpTop();
   if (!top) {
-    stack_.push_back(target_);
-    if (!makeObject(target_)) return kParseOutOfMemory;
-  } else if (top->kind == JsonKind::Array) {
-    JsonNode* node = newObjectNode(top->heap);
-    if (!node) return kParseOutOfMemory;
-    if (!appendElement(top, node)) {
-      release(node);
-      return kParseInsertFailed;
+    // The document's own container: the target, which keeps content of the same kind.
+    const bool made = kind == JsonKind::Object ? makeObject(target_) : makeArray(target_);
+    pushFrame(target_, 0, kind);
+    frames_.back().direct = childCount(target_) > 0;
+    if (!made) return kParseOutOfMemory;
+    if (kind == JsonKind::Object) {
+      state_.afterOpenObject(i, fragment_, false, false);
+    } else {
+      state_.afterOpenArray(i, fragment_);
     }
-    stack_.push_back(node);
-  } else {
-    if (keyStart_ == kNone || (!fragment_ && keyLength_ == 0)) return kParseMissingKey;
-    JsonNode* node = newObjectNode(top->heap);
-    if (!node) return kParseOutOfMemory;
-    if (!putMember(top, pendingKey(!fragment_), node)) {
-      release(node);
-      return kParseInsertFailed;
-    }
-    stack_.push_back(node);
-    member = true;
+    return kParseOk;
   }
-  afterColon_ = false;
-  quotedValue_ = false;
-  if (!fragment_) {
-    valueLength_ = 0;
-    keyLength_ = 0;
-    keyQuoted_ = false;
-    valueStart_ = kNone;
-    keyStart_ = i + 1;
-  } else if (nested) {
-    valueStart_ = kNone;
-    keyStart_ = kNone;
-    if (member) {
-      keyLength_ = 0;
-      keyQuoted_ = false;
+  const bool member = top->kind == JsonKind::Object;
+  if (member) {
+    const bool keyMissing = kind == JsonKind::Object
+                                ? state_.keyStart == kNoPosition || (!fragment_ && state_.keyLength == 0)
+                                : state_.keyStart == kNoPosition;
+    if (keyMissing) return kParseMissingKey;
+  }
+  KeyText* key = nullptr;
+  if (member && !(key = pendingKey(!fragment_))) return kParseOutOfMemory;
+  if (top->direct) {
+    JsonNode* node = kind == JsonKind::Object ? newObjectNode(heap_) : newArrayNode(heap_);
+    if (!node) {
+      dropKey(key);
+      return kParseOutOfMemory;
     }
+    const bool inserted = member ? putMember(top->node, key->view(), node) : appendElement(top->node, node);
+    dropKey(key);
+    if (!inserted) {
+      release(node);
+      return kParseInsertFailed;
+    }
+    pushFrame(node, 0, kind);
+  } else {
+    // Built where it stays: a copy of a just-written image would wait for its stores.
+    NodeImage& image = pending_.emplace_back();
+    image.key = key;
+    image.kind = kind;
+    image.flags = kRunChildren;
+    pushFrame(nullptr, pending_.size() - 1, kind);
+  }
+  if (kind == JsonKind::Object) {
+    state_.afterOpenObject(i, fragment_, true, member);
+  } else {
+    state_.afterOpenArray(i, fragment_);
   }
   return kParseOk;
 }
 
-int32_t Scanner::openArray(size_t i) {
-  JsonNode* top = lookUpTop();
+int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
+  const Frame* top = lookUpTop();
   if (!top) {
-    stack_.push_back(target_);
-    if (!makeArray(target_)) return kParseOutOfMemory;
-  } else if (top->kind == JsonKind::Array) {
-    JsonNode* node = newArrayNode(top->heap);
-    if (!node) return kParseOutOfMemory;
-    if (!appendElement(top, node)) {
-      release(node);
-      return kParseInsertFailed;
-    }
-    stack_.push_back(node);
-  } else {
-    if (keyStart_ == kNone) return kParseMissingKey;
-    JsonNode* node = newArrayNode(top->heap);
-    if (!node) return kParseOutOfMemory;
-    if (!putMember(top, pendingKey(!fragment_), node)) {
-      release(node);
-      return kParseInsertFailed;
-    }
-    stack_.push_back(node);
-  }
-  afterColon_ = false;
-  quotedValue_ = false;
-  valueStart_ = i + 1;
-  if (!fragment_) {
-    valueLength_ = 0;
-    keyLength_ = 0;
-    keyQuoted_ = false;
-    keyStart_ = kNone;
-  }
-  return kParseOk;
-}
-
-int32_t Scanner::quote(size_t i, char16_t ch, bool& stop) {
-  JsonNode* top = lookUpTop();
-  if (!top) {
-    if (fragment_) return kParseNoContainer;
-    if (!openQuote_) {
-      openQuote_ = ch;
-      keyStart_ = i + 1;
-      valueLength_ = 0;
-      keyLength_ = 0;
-      keyQuoted_ = false;
-      valueStart_ = kNone;
-    } else if (ch == openQuote_) {
+    if (fragment_) return kParseNoContainer;  // a fragment is never a bare string
+    if (!state_.openQuote) {
+      state_.openDocumentString(ch, i);
+    } else if (ch == state_.openQuote) {
       // A document that is a bare string: taken exactly as it stands, the rest ignored.
-      setString(target_, range(keyStart_, i));
+      setString(target_, range(state_.keyStart, i));
       stop = true;
     }
     return kParseOk;
   }
-  if (top->kind == JsonKind::Object && !afterColon_) {
-    if (!openQuote_) {
-      openQuote_ = ch;
-      keyStart_ = i + 1;
-      if (!fragment_) {
-        keyLength_ = 0;
-        valueLength_ = 0;
-        valueStart_ = kNone;
-      }
-      keyQuoted_ = false;
-    } else if (ch == openQuote_) {
-      keyLength_ = i - keyStart_;
-      keyQuoted_ = true;
-      openQuote_ = 0;
+  const bool key = top->kind == JsonKind::Object && !state_.afterColon;
+  if (!key) state_.quotedValue = true;
+  if (!state_.openQuote) {
+    if (key) {
+      state_.openKey(ch, i, fragment_);
+    } else {
+      state_.openValue(ch, i);
     }
-    return kParseOk;
-  }
-  quotedValue_ = true;
-  if (!openQuote_) {
-    openQuote_ = ch;
-    valueStart_ = i + 1;
-  } else if (ch == openQuote_) {
-    valueLength_ = i - valueStart_;
-    openQuote_ = 0;
+    i = readString(i, key);
+  } else if (ch == state_.openQuote) {
+    if (key) {
+      state_.closeKey(i);
+    } else {
+      state_.closeValue(i);
+    }
   }
   return kParseOk;
 }
 
+// The rest of a key or value string just opened in a container. Inside it the scan would stop
+// only at quotes, backslashes and NUL, and of these only the closing quote changes anything (the
+// top stays as it is); so it is read here, closed when its quote comes, and the scan goes on
+// after the returned index (the closing quote, or where the text ends).
+size_t Scanner::readString(size_t i, bool key) {
+  for (size_t j = i + 1;;) {
+    j = skipInside(text_, j, length_);
+    if (j >= length_ || text_[j] == 0) return j - 1;
+    const char16_t c = text_[j];
+    if (c == state_.openQuote) {
+      if (key) {
+        state_.closeKey(j);
+      } else {
+        state_.closeValue(j);
+      }
+      return j;
+    }
+    if (c == u'\\') {
+      state_.stringEscapes = true;
+      // An escaped quote never opens or closes a string.
+      j += j + 1 < length_ && (text_[j + 1] == u'"' || text_[j + 1] == u'\'' || text_[j + 1] == u'\\') ? 2 : 1;
+    } else {
+      ++j;  // the other quote character
+    }
+  }
+}
+
 int32_t Scanner::colon(size_t i) {
-  if (!fragment_ && keyStart_ == kNone) return kParseMissingKey;
-  JsonNode* top = lookUpTop();
+  if (!fragment_ && state_.keyStart == kNoPosition) return kParseMissingKey;
+  const Frame* top = lookUpTop();
   if (!top) return kParseNoContainer;
   if (top->kind == JsonKind::Array) return kParseColonInArray;
-  afterColon_ = true;
-  valueStart_ = i + 1;
-  // An unquoted key runs from its start up to the colon; it is trimmed when it is used.
-  if (!fragment_ && keyLength_ == 0 && !keyQuoted_) keyLength_ = i - keyStart_;
+  state_.afterColonMark(i, fragment_);
   return kParseOk;
 }
 
 int32_t Scanner::comma(size_t i) {
-  JsonNode* top = lookUpTop();
+  const Frame* top = lookUpTop();
   if (!top) return kParseNoContainer;
-  if (valueStart_ == kNone) {
-    valueStart_ = i + 1;
-    if (!fragment_) {
-      keyStart_ = top->kind == JsonKind::Object ? i + 1 : kNone;
-      keyLength_ = 0;
-      keyQuoted_ = false;
-    }
+  const bool inArray = top->kind == JsonKind::Array;
+  if (state_.valueStart == kNoPosition) {
+    state_.afterIdleComma(i, fragment_, !inArray);
     return kParseOk;
   }
-  const int32_t code = commitValue(i, top->kind == JsonKind::Array);
+  const int32_t code = commitValue(i, inArray);
   if (code != kParseOk) return code;
-  valueStart_ = i + 1;
-  afterColon_ = false;
-  quotedValue_ = false;
-  if (!fragment_) {
-    keyStart_ = i + 1;
-    keyLength_ = 0;
-    keyQuoted_ = false;
-  }
+  state_.afterCommit(i, fragment_);
   return kParseOk;
 }
 
 int32_t Scanner::closeArray(size_t i) {
-  if (valueStart_ == kNone) {
-    pop();
-    return kParseOk;
-  }
-  if (!quotedValue_) {
+  if (state_.valueStart == kNoPosition) return pop();
+  if (!state_.quotedValue) {
     bool blank = true;
-    for (size_t k = valueStart_; k < i && blank; ++k) blank = text_[k] <= 32;
-    if (blank && valueStart_ > 0 && valueStart_ <= length_ && text_[valueStart_ - 1] != u'[') {
+    for (size_t k = state_.valueStart; k < i && blank; ++k) blank = text_[k] <= 32;
+    if (blank && state_.valueStart > 0 && state_.valueStart <= length_ && text_[state_.valueStart - 1] != u'[') {
       return kParseEmptyElement;
     }
   }
-  const int32_t code = commitValue(i, true);
-  if (code != kParseOk) return code;
-  pop();
-  afterColon_ = false;
-  keyStart_ = kNone;
-  keyLength_ = 0;
-  keyQuoted_ = false;
-  valueStart_ = kNone;
-  valueLength_ = 0;
-  quotedValue_ = false;
-  return kParseOk;
+  int32_t code = commitValue(i, true);
+  if (code == kParseOk) code = pop();
+  state_.afterCloseArray();
+  return code;
 }
 
 int32_t Scanner::closeObject(size_t i) {
-  if (valueStart_ == kNone) {
-    pop();
-    return kParseOk;
-  }
-  const int32_t code = commitValue(i, false);
-  if (code != kParseOk) return code;
-  pop();
-  afterColon_ = false;
-  keyStart_ = kNone;
-  valueStart_ = kNone;
-  quotedValue_ = false;
-  return kParseOk;
+  if (state_.valueStart == kNoPosition) return pop();
+  int32_t code = commitValue(i, false);
+  if (code == kParseOk) code = pop();
+  state_.afterCloseObject();
+  return code;
 }
 
 int32_t Scanner::commitValue(size_t i, bool asElement) {
-  const std::u16string_view token =
-      quotedValue_ ? range(valueStart_, std::min(valueStart_ + valueLength_, i)) : trimToken(range(valueStart_, i));
-  if (asElement && !quotedValue_ && token.empty()) return kParseOk;
-  std::u16string_view key;
+  const std::u16string_view token = state_.quotedValue
+                                        ? range(state_.valueStart, std::min(state_.valueStart + state_.valueLength, i))
+                                        : trimToken(range(state_.valueStart, i));
+  if (asElement && !state_.quotedValue && token.empty()) return kParseOk;
+  KeyText* key = nullptr;
   if (!asElement) {
-    if (keyStart_ == kNone) return kParseMissingKey;
-    key = pendingKey(true);
+    if (state_.keyStart == kNoPosition) return kParseMissingKey;
+    if (!(key = pendingKey(true))) return kParseOutOfMemory;
   }
-  JsonNode* top = lookUpTop();
-  if (!top) return kParseNoContainer;
-  JsonNode* node = nullptr;
-  if (quotedValue_) {
-    node = newStringNode(top->heap, unescapeText(token, decodeUnicode_, valueScratch_));
-  } else if (token == u"null") {
-    node = newNullNode(top->heap);
-  } else if (token == u"true" || token == u"false") {
-    node = newBooleanNode(top->heap, token == u"true");
-  } else if (const auto kind = numberKindOf(token)) {
-    node = *kind == JsonKind::Real ? newNumberNode(top->heap, *kind, 0, parseRealText(token), token)
-                                   : newNumberNode(top->heap, *kind, parseIntegerText(token), 0, token);
-  } else {
-    node = newRawNode(top->heap, token);
+  Frame* top = lookUpTop();
+  if (!top) {
+    dropKey(key);
+    return kParseNoContainer;
   }
-  if (!node) return kParseOutOfMemory;
-  const bool inserted = asElement ? appendElement(top, node) : putMember(top, key, node);
+  if (top->direct) return insertDirectly(*top, token, key, asElement);
+  if (asElement != (top->kind == JsonKind::Array)) convert(*top, asElement ? JsonKind::Array : JsonKind::Object);
+  NodeImage& image = pending_.emplace_back();
+  image.key = key;
+  if (!scalarImage(token, image)) {
+    dropKey(key);
+    pending_.pop_back();
+    return kParseOutOfMemory;
+  }
+  return kParseOk;
+}
+
+bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
+  if (state_.quotedValue) {
+    image.kind = JsonKind::String;
+    // The scan saw every backslash of a string it closed; a value range that moved since (a later
+    // colon) is searched afresh.
+    const bool plain = state_.valueStart == state_.valueEscapesAt && !state_.valueEscapes;
+    const std::u16string_view text = plain ? token : unescapeText(token, decodeUnicode_, valueScratch_);
+    return (image.value.string = newText(text)) != nullptr;
+  }
+  // Numbers first: they are the usual unquoted values.
+  const auto at = static_cast<size_t>(token.data() - text_);
+  if (PackedNumber packed; packNumber(token, at, length_ - at, packed)) {
+    image.kind = packed.kind;
+    image.flags = kHasTextForm | kDigitsNumber;
+    image.value.digits = packed.digits;
+    image.aux = packed.layout;
+    return true;
+  }
+  if (token == u"null"sv) {
+    image.kind = JsonKind::Null;
+    image.flags = kHasTextForm;
+    return true;
+  }
+  if (token == u"true"sv || token == u"false"sv) {
+    image.kind = JsonKind::Boolean;
+    image.flags = kHasTextForm;
+    image.value.boolean = token == u"true"sv ? 1 : 0;
+    return true;
+  }
+  if (const auto kind = numberKindOf(token)) {
+    image.kind = *kind;
+    image.flags = kHasTextForm | kTokenNumber;
+    if (!(image.value.token = newToken(token))) return false;
+    if (*kind == JsonKind::Real) {
+      image.value.token->value.real = parseRealText(token);
+    } else {
+      image.value.token->value.integer = parseIntegerText(token);
+    }
+    return true;
+  }
+  image.kind = JsonKind::Raw;
+  return (image.value.text = newText(token)) != nullptr;
+}
+
+// Into a container that had content: the node is made and inserted at once, by the rules of
+// appendElement and putMember.
+int32_t Scanner::insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement) {
+  NodeImage image{};
+  void* memory = scalarImage(token, image) ? heap_->allocateNode(sizeof(MemberNode)) : nullptr;
+  if (!memory) {
+    NodeReaper reaper;
+    reaper.dropImage(heap_, image);
+    dropKey(key);
+    return kParseOutOfMemory;
+  }
+  JsonNode* node = place(image, memory, true);
+  heap_->countParentless(1);  // a node made outside a container, as every node the inserts take
+  const bool inserted = asElement ? appendElement(top.node, node) : putMember(top.node, key->view(), node);
+  dropKey(key);
   if (!inserted) {
     release(node);
     return kParseInsertFailed;
@@ -486,12 +568,230 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
   return kParseOk;
 }
 
+// As appendElement on an Object and putMember on an Array do: the old children go first.
+void Scanner::convert(Frame& frame, JsonKind kind) {
+  NodeReaper reaper;
+  for (size_t k = frame.firstChild; k < pending_.size(); ++k) reaper.dropImage(heap_, pending_[k]);
+  reaper.finish();
+  pending_.resize(frame.firstChild);
+  frame.kind = kind;
+}
+
+// A node from its image at `at`; its children, placed already, learn their parent.
+JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
+  JsonNode* node;
+  if (member) {
+    auto* shaped = new (at) MemberNode{};
+    shaped->keyText = image.key;
+    shaped->keyHash = image.key ? image.key->hash : 0;
+    node = shaped;
+  } else {
+    node = new (at) JsonNode{};
+  }
+  node->value = image.value;
+  node->refCount.store(1, std::memory_order_relaxed);
+  node->kind = image.kind;
+  node->flags = static_cast<uint8_t>(image.flags | (member ? kMemberShape : 0));
+  node->aux = image.aux;
+  if (image.kind == JsonKind::Array || image.kind == JsonKind::Object) adoptChildren(node);
+  return node;
+}
+
+// The children of a container just placed learn where it is.
+void Scanner::adoptChildren(JsonNode* container) {
+  if (container->flags & kRunChildren) {
+    const size_t stride = container->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
+    char* child = reinterpret_cast<char*>(container->value.run);
+    for (uint16_t k = 0; k < container->aux; ++k, child += stride)
+      reinterpret_cast<JsonNode*>(child)->parent = container;
+    return;
+  }
+  if (!container->value.list) return;
+  const NodeList& list = container->kind == JsonKind::Array ? *container->value.list : container->value.table->order;
+  for (int32_t k = 0; k < list.count; ++k) list.items[k]->parent = container;
+}
+
+// After a layout ran out of memory: the children placed so far leave the pending ones and are
+// dropped with the partial container that holds them.
+void Scanner::dropPlaced(size_t first, size_t placed, NodeImage& partial) {
+  pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(first),
+                 pending_.begin() + static_cast<std::ptrdiff_t>(first + placed));
+  NodeReaper reaper;
+  reaper.dropImage(heap_, partial);
+  reaper.finish();
+}
+
+bool Scanner::layOutElements(size_t first, NodeImage& built) {
+  const size_t count = pending_.size() - first;
+  built.flags = kRunChildren;
+  built.value.run = nullptr;
+  built.aux = 0;
+  if (count == 0) return true;
+  if (count <= static_cast<size_t>(kMaxElementRun)) {
+    auto* run = static_cast<JsonNode*>(carve(count * sizeof(JsonNode)));
+    if (!run) return false;
+    for (size_t k = 0; k < count; ++k) place(pending_[first + k], run + k, false);
+    carvedNodes_ += count;
+    built.value.run = run;
+    built.aux = static_cast<uint16_t>(count);
+    return true;
+  }
+  // More than a page: runs of a page each, under a pointer list.
+  auto* list = static_cast<NodeList*>(heap_->allocate(sizeof(NodeList)));
+  if (!list) return false;
+  list->items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
+  if (!list->items) {
+    heap_->free(list, sizeof(NodeList));
+    return false;
+  }
+  list->capacity = list->count = static_cast<int32_t>(count);
+  for (size_t k = 0; k < count;) {
+    const size_t n = std::min(count - k, static_cast<size_t>(kMaxElementRun));
+    auto* run = static_cast<JsonNode*>(carve(n * sizeof(JsonNode)));
+    if (!run) {
+      list->count = static_cast<int32_t>(k);
+      NodeImage partial{};
+      partial.kind = JsonKind::Array;
+      partial.value.list = list;
+      dropPlaced(first, k, partial);
+      return false;
+    }
+    for (size_t j = 0; j < n; ++j, ++k) list->items[k] = place(pending_[first + k], run + j, false);
+    carvedNodes_ += n;
+  }
+  built.flags = 0;
+  built.value.list = list;
+  return true;
+}
+
+// A later member with a key already present takes the earlier one's place, which is dropped.
+void Scanner::dropDuplicateKeys(size_t first) {
+  const size_t count = pending_.size() - first;
+  size_t kept = first;
+  NodeReaper reaper;
+  const auto keep = [this, &kept, &reaper](size_t k, size_t earlier) {
+    if (earlier < kept) {
+      reaper.dropImage(heap_, pending_[earlier]);
+      pending_[earlier] = pending_[k];
+    } else {
+      pending_[kept++] = pending_[k];
+    }
+  };
+  if (count <= 16) {
+    for (size_t k = first; k < pending_.size(); ++k) {
+      size_t j = first;
+      while (j < kept && pending_[j].key != pending_[k].key) ++j;
+      keep(k, j);
+    }
+  } else {
+    size_t size = 32;
+    while (size < count * 2) size *= 2;
+    slots_.assign(size, -1);
+    for (size_t k = first; k < pending_.size(); ++k) {
+      size_t at = pending_[k].key->hash & (size - 1);
+      while (slots_[at] >= 0 && pending_[static_cast<size_t>(slots_[at])].key != pending_[k].key) {
+        at = (at + 1) & (size - 1);
+      }
+      if (slots_[at] < 0) slots_[at] = static_cast<int32_t>(kept);
+      keep(k, static_cast<size_t>(slots_[at]));
+    }
+  }
+  if (kept == pending_.size()) return;
+  reaper.finish();
+  pending_.resize(kept);
+}
+
+bool Scanner::layOutMembers(size_t first, NodeImage& built) {
+  dropDuplicateKeys(first);
+  const size_t count = pending_.size() - first;
+  built.flags = kRunChildren;
+  built.value.run = nullptr;
+  built.aux = 0;
+  if (count == 0) return true;
+  if (count <= static_cast<size_t>(kMaxMemberRun)) {
+    auto* run = static_cast<MemberNode*>(carve(count * sizeof(MemberNode)));
+    if (!run) return false;
+    for (size_t k = 0; k < count; ++k) place(pending_[first + k], run + k, true);
+    carvedNodes_ += count;
+    built.value.run = run;
+    built.aux = static_cast<uint16_t>(count);
+    return true;
+  }
+  auto* table = static_cast<MemberTable*>(heap_->allocate(sizeof(MemberTable)));
+  if (!table) return false;
+  NodeImage partial{};
+  partial.kind = JsonKind::Object;
+  partial.value.table = table;
+  growthFor(static_cast<int32_t>(count), table->bucketCount, table->threshold);
+  table->order.items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
+  table->buckets = static_cast<int32_t*>(heap_->allocate(sizeof(int32_t) * table->bucketCount));
+  bool placed = table->order.items && table->buckets;
+  table->order.capacity = static_cast<int32_t>(count);
+  for (size_t k = 0; placed && k < count;) {
+    const size_t n = std::min(count - k, kMembersPerRun);
+    auto* run = static_cast<MemberNode*>(carve(n * sizeof(MemberNode)));
+    placed = run != nullptr;
+    for (size_t j = 0; placed && j < n; ++j, ++k) {
+      table->order.items[k] = place(pending_[first + k], run + j, true);
+      table->order.count = table->memberCount = static_cast<int32_t>(k + 1);
+      ++carvedNodes_;
+    }
+  }
+  if (!placed) {
+    dropPlaced(first, static_cast<size_t>(table->order.count), partial);
+    return false;
+  }
+  rebuildBuckets(*table);
+  built.flags = 0;
+  built.value.table = table;
+  return true;
+}
+
+void Scanner::install(JsonNode* node, const NodeImage& built) {
+  clearValue(node);  // its empty list or table
+  node->kind = built.kind;
+  node->value = built.value;
+  node->flags = static_cast<uint8_t>((node->flags & kMemberShape) | built.flags);
+  node->aux = built.aux;
+  adoptChildren(node);
+}
+
+int32_t Scanner::pop() {
+  // Closing more containers than were opened pops nothing and leaves the last top alone.
+  if (frames_.empty()) return kParseOk;
+  lastTopIsNone_ = false;
+  // Field by field: the frame was written so just now, and a copy of it whole would wait.
+  const Frame& top = frames_.back();
+  const bool direct = top.direct;
+  JsonNode* const node = top.node;
+  const size_t image = top.image;
+  const size_t firstChild = top.firstChild;
+  const JsonKind kind = top.kind;
+  frames_.pop_back();
+  if (direct) return kParseOk;
+  NodeImage built{};
+  built.kind = kind;
+  const bool laidOut = kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, built);
+  if (!laidOut) return kParseOutOfMemory;
+  pending_.resize(firstChild);
+  if (node) {
+    install(node, built);
+  } else {
+    NodeImage& own = pending_[image];
+    own.kind = built.kind;
+    own.value = built.value;
+    own.flags = built.flags;
+    own.aux = built.aux;
+  }
+  return kParseOk;
+}
+
 void Scanner::readBareScalar() {
   const std::u16string_view token = trimToken(range(0, length_));
-  if (token == u"null") {
+  if (token == u"null"sv) {
     setNull(target_);
-  } else if (token == u"true" || token == u"false") {
-    setBoolean(target_, token == u"true");
+  } else if (token == u"true"sv || token == u"false"sv) {
+    setBoolean(target_, token == u"true"sv);
   } else if (const auto kind = numberKindOf(token)) {
     if (*kind == JsonKind::Real) {
       setReal(target_, parseRealText(token));
@@ -507,13 +807,20 @@ int32_t scan(JsonNode* target, const char16_t* text, size_t length, bool decodeU
   if (!target || !text) return kParseNoInput;
   if (length == 0 || text[0] == 0) return kParseOk;
   emptyValue(target);
+  int32_t code;
   try {
     Scanner scanner(target, text, length, decodeUnicode, fragment);
-    return scanner.run();
+    try {
+      code = scanner.run();
+    } catch (const std::bad_alloc&) {
+      code = kParseOutOfMemory;
+    }
+    if (code != kParseOk) scanner.abandon();
   } catch (const std::bad_alloc&) {
-    emptyValue(target);
-    return kParseOutOfMemory;
+    code = kParseOutOfMemory;
   }
+  if (code != kParseOk) emptyValue(target);
+  return code;
 }
 
 }  // namespace

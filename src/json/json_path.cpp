@@ -20,7 +20,7 @@ int32_t readIndex(std::u16string_view text) {
 }
 
 // A path without any special character is one key (or nothing): the common lookup of a single
-// name needs no segment list.
+// name needs no segment walk.
 bool isPlainKey(std::u16string_view path) {
   for (char16_t c : path) {
     if (isPathSpecial(c)) return false;
@@ -28,14 +28,55 @@ bool isPlainKey(std::u16string_view path) {
   return true;
 }
 
-JsonNode* stepRead(JsonNode* node, const PathSegment& segment) {
-  if (!segment.isIndex) return findMember(node, segment.key);
-  return childAtIndex(node, segment.index);
+// Walks the segments of a path in order, calling key(view) and index(int32) for each; a call
+// that answers false ends the walk. The text is read once into `out` (which must hold the whole
+// path) with its escaping backslashes dropped; positions count in that text.
+template <typename OnKey, typename OnIndex>
+void walkSegments(std::u16string_view path, char16_t* out, OnKey&& key, OnIndex&& index) {
+  size_t length = 0;
+  size_t segmentStart = 0;
+  size_t indexStart = 0;
+  bool insideBrackets = false;
+  for (size_t j = 0; j <= path.size(); ++j) {
+    if (j + 1 < path.size() && path[j] == u'\\' && isPathSpecial(path[j + 1])) {
+      out[length++] = path[++j];  // taken literally
+      continue;
+    }
+    const size_t at = length;
+    const char16_t c = j < path.size() ? path[j] : u'\0';
+    bool more = true;
+    if (c == u'.' || j == path.size()) {
+      if (at > segmentStart) more = key(std::u16string_view(out + segmentStart, at - segmentStart));
+      segmentStart = at + 1;
+    } else if (c == u'[') {
+      indexStart = at + 1;
+      if (at > segmentStart) more = key(std::u16string_view(out + segmentStart, at - segmentStart));
+      insideBrackets = true;
+      segmentStart = at + 1;
+    } else if (c == u']') {
+      if (insideBrackets) more = index(readIndex(std::u16string_view(out + indexStart, at - indexStart)));
+      segmentStart = at + 1;
+    }
+    if (!more) return;
+    if (j < path.size()) out[length++] = c;
+  }
+}
+
+// Runs `use` with a buffer that holds the path: on the stack for the usual short path.
+template <typename Use>
+auto withPathBuffer(std::u16string_view path, Use&& use) {
+  constexpr size_t kInline = 128;
+  if (path.size() <= kInline) {
+    char16_t buffer[kInline];
+    return use(buffer);
+  }
+  std::u16string buffer(path.size(), u'\0');
+  return use(buffer.data());
 }
 
 JsonNode* ensureMember(JsonNode* node, std::u16string_view key) {
-  if ((node->kind != JsonKind::Object || !node->value.table) && !makeObject(node)) return nullptr;
-  if (JsonNode* member = findMember(node->value.table, key)) return member;
+  if (!isObject(node) && !makeObject(node)) return nullptr;
+  if (JsonNode* member = findMember(node, key)) return member;
   JsonNode* member = newNullNode(node->heap);
   if (!member) return nullptr;
   if (!putMember(node, key, member)) {
@@ -46,9 +87,9 @@ JsonNode* ensureMember(JsonNode* node, std::u16string_view key) {
 }
 
 JsonNode* ensureElement(JsonNode* node, int32_t index) {
-  if ((node->kind != JsonKind::Array || !node->value.list) && !makeArray(node)) return nullptr;
+  if (!isArray(node) && !makeArray(node)) return nullptr;
   if (index < 0) return nullptr;
-  while (node->value.list->count <= index) {
+  while (childCount(node) <= index) {
     JsonNode* pad = newNullNode(node->heap);
     if (!pad) return nullptr;
     if (!appendElement(node, pad)) {
@@ -56,51 +97,61 @@ JsonNode* ensureElement(JsonNode* node, int32_t index) {
       return nullptr;
     }
   }
-  return node->value.list->at(index);
+  return childAtIndex(node, index);
 }
 
 }  // namespace
 
 std::vector<PathSegment> parsePath(std::u16string_view path) {
   std::vector<PathSegment> segments;
-  std::u16string text(path);
-  size_t segmentStart = 0;
-  size_t indexStart = 0;
-  bool insideBrackets = false;
-  for (size_t j = 0; j <= text.size(); ++j) {
-    const char16_t c = j < text.size() ? text[j] : u'\0';
-    if (c == u'\\' && j + 1 < text.size() && isPathSpecial(text[j + 1])) {
-      text.erase(j, 1);  // the escaped character now at j is taken literally
-      continue;
-    }
-    if (c == u'.' || j == text.size()) {
-      if (j > segmentStart) segments.push_back({false, 0, text.substr(segmentStart, j - segmentStart)});
-      segmentStart = j + 1;
-    } else if (c == u'[') {
-      indexStart = j + 1;
-      if (j > segmentStart) segments.push_back({false, 0, text.substr(segmentStart, j - segmentStart)});
-      insideBrackets = true;
-      segmentStart = j + 1;
-    } else if (c == u']') {
-      if (insideBrackets) {
-        segments.push_back({true, readIndex(std::u16string_view(text).substr(indexStart, j - indexStart)), {}});
-      }
-      segmentStart = j + 1;
-    }
-  }
+  std::u16string buffer(path.size(), u'\0');
+  walkSegments(
+      path, buffer.data(),
+      [&segments](std::u16string_view key) {
+        segments.push_back({false, 0, std::u16string(key)});
+        return true;
+      },
+      [&segments](int32_t index) {
+        segments.push_back({true, index, {}});
+        return true;
+      });
   return segments;
+}
+
+bool hasSegments(std::u16string_view path) noexcept {
+  try {
+    return withPathBuffer(path, [path](char16_t* buffer) {
+      bool found = false;
+      auto stop = [&found](auto) {
+        found = true;
+        return false;
+      };
+      walkSegments(path, buffer, stop, stop);
+      return found;
+    });
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept {
   if (!start || path.empty()) return start;
   if (isPlainKey(path)) return findMember(start, path);
   try {
-    JsonNode* node = start;
-    for (const PathSegment& segment : parsePath(path)) {
-      node = stepRead(node, segment);
-      if (!node) break;
-    }
-    return node;
+    return withPathBuffer(path, [start, path](char16_t* buffer) {
+      JsonNode* node = start;
+      walkSegments(
+          path, buffer,
+          [&node](std::u16string_view key) {
+            node = findMember(node, key);
+            return node != nullptr;
+          },
+          [&node](int32_t index) {
+            node = childAtIndex(node, index);
+            return node != nullptr;
+          });
+      return node;
+    });
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -110,12 +161,20 @@ JsonNode* ensurePath(JsonNode* start, std::u16string_view path) noexcept {
   if (!start || path.empty()) return start;
   if (isPlainKey(path)) return ensureMember(start, path);
   try {
-    JsonNode* node = start;
-    for (const PathSegment& segment : parsePath(path)) {
-      node = segment.isIndex ? ensureElement(node, segment.index) : ensureMember(node, segment.key);
-      if (!node) break;
-    }
-    return node;
+    return withPathBuffer(path, [start, path](char16_t* buffer) {
+      JsonNode* node = start;
+      walkSegments(
+          path, buffer,
+          [&node](std::u16string_view key) {
+            node = ensureMember(node, key);
+            return node != nullptr;
+          },
+          [&node](int32_t index) {
+            node = ensureElement(node, index);
+            return node != nullptr;
+          });
+      return node;
+    });
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -21,6 +21,9 @@ struct PathSegment {
 // std::bad_alloc.
 std::vector<PathSegment> parsePath(std::u16string_view path);
 
+// Whether the path names at least one segment (the empty text and dots only do not).
+bool hasSegments(std::u16string_view path) noexcept;
+
 // The read-only walk: the node reached (borrowed), the start node for a path without segments,
 // or null.
 JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept;

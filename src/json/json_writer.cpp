@@ -8,12 +8,29 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/packed_number.h"
+
 namespace corvalin::json {
 
 namespace {
 
-// The growable UTF-16 buffer the text is written into. An append it cannot make room for is
-// dropped and writing goes on.
+// Copies a few code units without a call; the writer's pieces are mostly short.
+inline void copyUnits(char16_t* to, const char16_t* from, size_t n) {
+  if (n < 4) {
+    for (size_t k = 0; k < n; ++k) to[k] = from[k];
+  } else if (n <= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 4, from + n - 4, 8);
+  } else if (n <= 16) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 8, from + n - 8, 16);
+  } else {
+    std::memcpy(to, from, n * sizeof(char16_t));
+  }
+}
+
+// The growable UTF-16 buffer the text is written into. Once an append cannot get room, every
+// later one is dropped too and the text is empty: a part of the text is never given as all of it.
 class TextBuilder {
  public:
   TextBuilder() = default;
@@ -26,22 +43,41 @@ class TextBuilder {
   }
   void put(const char16_t* text, size_t n) {
     if (n == 0 || !room(n)) return;
-    std::memcpy(buffer_ + size_, text, n * sizeof(char16_t));
+    copyUnits(buffer_ + size_, text, n);
     size_ += n;
   }
   void put(std::u16string_view text) { put(text.data(), text.size()); }
+  template <size_t N>
+  void put(const char16_t (&literal)[N]) {
+    if (!room(N - 1)) return;
+    for (size_t k = 0; k + 1 < N; ++k) buffer_[size_++] = literal[k];
+  }
+  void putAscii(std::string_view text) {
+    if (text.empty() || !room(text.size())) return;
+    for (char c : text) buffer_[size_++] = static_cast<char16_t>(c);
+  }
   void repeat(char16_t c, size_t n) {
     if (!room(n)) return;
     for (size_t k = 0; k < n; ++k) buffer_[size_++] = c;
   }
-  std::u16string text() const { return std::u16string(buffer_ ? buffer_ : u"", size_); }
+  // Room for `n` code units to be written in place and then counted with `wrote`, or null.
+  char16_t* space(size_t n) { return room(n) ? buffer_ + size_ : nullptr; }
+  void wrote(size_t n) { size_ += n; }
+  // A growing buffer is moved by the C heap (often without copying); the text is copied once.
+  std::u16string text() const {
+    if (failed_) return {};
+    return std::u16string(buffer_ ? buffer_ : u"", size_);
+  }
 
  private:
-  bool room(size_t n) { return capacity_ - size_ >= n || grow(n); }
+  bool room(size_t n) { return !failed_ && (capacity_ - size_ >= n || grow(n)); }
   bool grow(size_t n) {
-    const size_t capacity = capacity_ * 2 + n + 16;
+    const size_t capacity = capacity_ * 2 + n + 256;
     auto* buffer = static_cast<char16_t*>(std::realloc(buffer_, capacity * sizeof(char16_t)));
-    if (!buffer) return false;
+    if (!buffer) {
+      failed_ = true;
+      return false;
+    }
     buffer_ = buffer;
     capacity_ = capacity;
     return true;
@@ -50,6 +86,7 @@ class TextBuilder {
   char16_t* buffer_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool failed_ = false;
 };
 
 // The escape letter of each code unit below 128 that needs one, else 0.
@@ -118,6 +155,7 @@ class Writer {
   struct Frame {
     const JsonNode* container;
     int32_t next;
+    int32_t count;
     bool afterMember;
   };
 
@@ -149,11 +187,26 @@ void Writer::value(const JsonNode* node) {
       break;
     case JsonKind::Real:
     case JsonKind::Integer:
-    case JsonKind::Raw:
-      out_.put(viewOf(node->textForm));
+      if ((node->flags & (kDigitsNumber | kHasTextForm)) == (kDigitsNumber | kHasTextForm)) {
+        if (char16_t* out = out_.space(kPackedTextMax)) {
+          out_.wrote(static_cast<size_t>(unpackNumber(node->value.digits, node->aux, out)));
+        }
+        break;
+      }
+      [[fallthrough]];
+    case JsonKind::Raw: {
+      TextForm form;
+      textFormOf(node, form);
+      out_.putAscii(form.ascii);
+      out_.put(form.wide);
       break;
+    }
     case JsonKind::Boolean:
-      out_.put(node->value.boolean ? std::u16string_view(u"true") : std::u16string_view(u"false"));
+      if (node->value.boolean) {
+        out_.put(u"true");
+      } else {
+        out_.put(u"false");
+      }
       break;
     case JsonKind::String:
       out_.put(u'"');
@@ -161,53 +214,56 @@ void Writer::value(const JsonNode* node) {
       out_.put(u'"');
       break;
     case JsonKind::Array:
-      if (!node->value.list) break;
+      if (!hasContainer(node)) break;
       out_.put(u'[');
       ++depth_;
-      open_.push_back({node, 0, false});
+      open_.push_back({node, 0, childCount(node), false});
       break;
     case JsonKind::Object:
-      if (!node->value.table) break;
+      if (!hasContainer(node)) break;
       out_.put(u'{');
       if (pretty_) out_.put(u"\r\n");
       ++depth_;
-      open_.push_back({node, 0, false});
+      open_.push_back({node, 0, childCount(node), false});
       break;
   }
 }
 
 // Writes the next element, or closes the Array; false when the Array is done.
 bool Writer::stepArray(Frame& frame) {
-  const NodeList& list = *frame.container->value.list;
-  if (frame.next >= list.count) {
+  if (frame.next >= frame.count) {
     --depth_;
     out_.put(u']');
     return false;
   }
   if (frame.next > 0) out_.put(u',');
-  const JsonNode* element = list.items[frame.next++];
+  const JsonNode* element = childAtIndex(frame.container, frame.next++);
   value(element);  // may open a frame: `frame` is not used after this
   return true;
 }
 
 bool Writer::stepObject(Frame& frame) {
-  const MemberTable& table = *frame.container->value.table;
   if (frame.afterMember) {
-    if (frame.next < table.order.count) out_.put(u',');
+    if (frame.next < frame.count) out_.put(u',');
     if (pretty_) out_.put(u"\r\n");
     frame.afterMember = false;
   }
-  if (frame.next >= table.order.count) {
+  if (frame.next >= frame.count) {
     --depth_;
     indent();
     out_.put(u'}');
     return false;
   }
-  const JsonNode* member = table.order.items[frame.next++];
+  const JsonNode* member = childAtIndex(frame.container, frame.next++);
   frame.afterMember = true;
   indent();
   out_.put(u'"');
-  text(viewOf(member->key));
+  const KeyText* key = member->key;
+  if (key && key->plain) {
+    out_.put(key->view());
+  } else {
+    text(viewOf(key));
+  }
   out_.put(u"\":");
   value(member);
   return true;

@@ -6,15 +6,27 @@
 
 namespace corvalin::json {
 
-struct NodeHeap::Chunk {
-  Chunk* next;
-  std::size_t bytes;
-};
-
 namespace {
 
-constexpr size_t kMaxChunkBytes = 64 * 1024;
-constexpr size_t roundUp(std::size_t bytes, std::size_t grain) { return (bytes + grain - 1) / grain * grain; }
+constexpr std::size_t kMaxChunkPages = 16;
+constexpr std::size_t kHeaderBytes = NodeHeap::kPageBytes - NodeHeap::kPagePayload;
+
+// The start of every page; the chunk fields are used in a chunk's first page only.
+struct PageHeader {
+  NodeHeap* heap;
+  char* nextChunk;
+  std::size_t pages;
+};
+static_assert(sizeof(PageHeader) <= kHeaderBytes);
+
+PageHeader& headerOf(char* page) { return *reinterpret_cast<PageHeader*>(page); }
+
+char* newChunk(std::size_t pages) noexcept {
+  return static_cast<char*>(
+      ::operator new (pages* NodeHeap::kPageBytes, std::align_val_t{NodeHeap::kPageBytes}, std::nothrow));
+}
+
+void deleteChunk(char* chunk) noexcept { ::operator delete (chunk, std::align_val_t{NodeHeap::kPageBytes}); }
 
 // Full-size chunks of dead heaps, kept for new heaps up to a bound: the C heap would hand a large
 // freed document back to the system, and the next one would fault every page in afresh. The pool
@@ -22,7 +34,7 @@ constexpr size_t roundUp(std::size_t bytes, std::size_t grain) { return (bytes +
 // it free their chunks directly.
 class ChunkPool {
  public:
-  static constexpr size_t kMaxChunks = 512;  // 32 MB
+  static constexpr std::size_t kMaxChunks = 512;  // 32 MB
 
   constexpr ChunkPool() = default;
   ~ChunkPool() {
@@ -30,23 +42,23 @@ class ChunkPool {
     closed_ = true;
     while (Link* link = head_) {
       head_ = link->next;
-      std::free(link);
+      deleteChunk(reinterpret_cast<char*>(link));
     }
     count_ = 0;
   }
-  void* take() {
+  char* take() {
     Hold hold(busy_);
     Link* link = head_;
     if (link) {
       head_ = link->next;
       --count_;
     }
-    return link;
+    return reinterpret_cast<char*>(link);
   }
-  bool give(void* chunk) {
+  bool give(char* chunk) {
     Hold hold(busy_);
     if (closed_ || count_ >= kMaxChunks) return false;
-    auto* link = static_cast<Link*>(chunk);
+    auto* link = reinterpret_cast<Link*>(chunk);
     link->next = head_;
     head_ = link;
     ++count_;
@@ -69,13 +81,11 @@ class ChunkPool {
   };
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   Link* head_ = nullptr;
-  size_t count_ = 0;
+  std::size_t count_ = 0;
   bool closed_ = false;
 };
 
 constinit ChunkPool gChunkPool;
-
-ChunkPool& chunkPool() { return gChunkPool; }
 
 }  // namespace
 
@@ -90,10 +100,14 @@ void NodeHeap::discard() noexcept {
 }
 
 NodeHeap::~NodeHeap() {
-  for (Chunk* c = chunks_; c;) {
-    Chunk* next = c->next;
-    if (c->bytes != kMaxChunkBytes || !chunkPool().give(c)) std::free(c);
-    c = next;
+  while (LargeBlock* large = largeBlocks_) {
+    largeBlocks_ = large->next;
+    std::free(large);
+  }
+  for (char* chunk = chunks_; chunk;) {
+    char* next = headerOf(chunk).nextChunk;
+    if (headerOf(chunk).pages != kMaxChunkPages || !gChunkPool.give(chunk)) deleteChunk(chunk);
+    chunk = next;
   }
 }
 
@@ -102,20 +116,38 @@ void NodeHeap::lock() noexcept {
   }
 }
 
-void* NodeHeap::carve(std::size_t bytes) noexcept {
-  if (static_cast<std::size_t>(end_ - cursor_) < bytes) {
-    std::size_t chunkBytes = nextChunkBytes_;
-    while (chunkBytes < bytes + sizeof(Chunk)) chunkBytes *= 2;
-    void* memory = chunkBytes == kMaxChunkBytes ? chunkPool().take() : nullptr;
-    auto* chunk = static_cast<Chunk*>(memory ? memory : std::malloc(chunkBytes));
-    if (!chunk) return nullptr;
-    chunk->next = chunks_;
-    chunk->bytes = chunkBytes;
-    chunks_ = chunk;
-    cursor_ = reinterpret_cast<char*>(chunk) + roundUp(sizeof(Chunk), kGrain);
-    end_ = reinterpret_cast<char*>(chunk) + chunkBytes;
-    if (nextChunkBytes_ < kMaxChunkBytes) nextChunkBytes_ *= 2;
+void NodeHeap::keepRemainder(char* from, char* to) noexcept {
+  while (static_cast<std::size_t>(to - from) >= kGrain) {
+    std::size_t bytes = static_cast<std::size_t>(to - from) / kGrain * kGrain;
+    if (bytes > kLargest) bytes = kLargest;
+    give(from, bytes);
+    from += bytes;
   }
+}
+
+bool NodeHeap::nextPage() noexcept {
+  keepRemainder(cursor_, end_);
+  char* page = end_;
+  if (page == nullptr || page == chunkEnd_) {
+    const std::size_t pages = nextChunkPages_;
+    char* chunk = pages == kMaxChunkPages ? gChunkPool.take() : nullptr;
+    if (!chunk) chunk = newChunk(pages);
+    if (!chunk) return false;
+    for (std::size_t p = 0; p < pages; ++p) headerOf(chunk + p * kPageBytes).heap = this;
+    headerOf(chunk).nextChunk = chunks_;
+    headerOf(chunk).pages = pages;
+    chunks_ = chunk;
+    chunkEnd_ = chunk + pages * kPageBytes;
+    if (nextChunkPages_ < kMaxChunkPages) nextChunkPages_ *= 2;
+    page = chunk;
+  }
+  cursor_ = page + kHeaderBytes;
+  end_ = page + kPageBytes;
+  return true;
+}
+
+void* NodeHeap::carve(std::size_t bytes) noexcept {
+  if (static_cast<std::size_t>(end_ - cursor_) < bytes && !nextPage()) return nullptr;
   void* block = cursor_;
   cursor_ += bytes;
   return block;
@@ -138,8 +170,18 @@ void NodeHeap::give(void* block, std::size_t bytes) noexcept {
 }
 
 void* NodeHeap::allocate(std::size_t bytes) noexcept {
-  bytes = roundUp(bytes == 0 ? 1 : bytes, kGrain);
-  if (bytes > kLargest) return std::calloc(1, bytes);
+  bytes = roundUp(bytes == 0 ? 1 : bytes);
+  if (bytes > kLargest) {
+    auto* large = static_cast<LargeBlock*>(std::calloc(1, sizeof(LargeBlock) + bytes));
+    if (!large) return nullptr;
+    large->heap = this;
+    lock();
+    large->next = largeBlocks_;
+    if (largeBlocks_) largeBlocks_->previous = large;
+    largeBlocks_ = large;
+    unlock();
+    return large + 1;
+  }
   lock();
   void* block = take(bytes);
   unlock();
@@ -147,26 +189,16 @@ void* NodeHeap::allocate(std::size_t bytes) noexcept {
   return block;
 }
 
-void* NodeHeap::allocateNode(std::size_t bytes) noexcept {
-  bytes = roundUp(bytes, kGrain);
-  void* block;
-  if (bytes > kLargest) {
-    block = std::calloc(1, bytes);
-    lock();
-  } else {
-    lock();
-    block = take(bytes);
-  }
-  if (block) ++nodes_;
-  unlock();
-  return block;
-}
-
 void NodeHeap::free(void* block, std::size_t bytes) noexcept {
   if (!block) return;
-  bytes = roundUp(bytes == 0 ? 1 : bytes, kGrain);
+  bytes = roundUp(bytes == 0 ? 1 : bytes);
   if (bytes > kLargest) {
-    std::free(block);
+    LargeBlock* large = static_cast<LargeBlock*>(block) - 1;
+    lock();
+    (large->previous ? large->previous->next : largeBlocks_) = large->next;
+    if (large->next) large->next->previous = large->previous;
+    unlock();
+    std::free(large);
     return;
   }
   lock();
@@ -174,15 +206,91 @@ void NodeHeap::free(void* block, std::size_t bytes) noexcept {
   unlock();
 }
 
-void NodeHeap::freeNode(void* block, std::size_t bytes) noexcept {
-  bytes = roundUp(bytes, kGrain);
+void NodeHeap::freeFromItsHeap(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  NodeHeap* heap = roundUp(bytes == 0 ? 1 : bytes) > kLargest ? (static_cast<LargeBlock*>(block) - 1)->heap : of(block);
+  heap->free(block, bytes);
+}
+
+void* NodeHeap::allocateNode(std::size_t bytes) noexcept {
+  bytes = roundUp(bytes);
   lock();
-  if (bytes > kLargest) {
-    std::free(block);
-  } else {
-    give(block, bytes);
-  }
+  void* block = take(bytes);
+  if (block) ++nodes_;
+  unlock();
+  return block;
+}
+
+void NodeHeap::freeNode(void* block, std::size_t bytes) noexcept {
+  lock();
+  give(block, roundUp(bytes));
   const bool last = --nodes_ == 0;
+  unlock();
+  if (last) discard();
+}
+
+bool NodeHeap::lease(Stretch& stretch, std::size_t atLeast) noexcept {
+  lock();
+  const bool ok = static_cast<std::size_t>(end_ - cursor_) >= atLeast || nextPage();
+  if (ok) {
+    stretch.cursor = cursor_;
+    stretch.end = end_;
+    cursor_ = end_;
+  }
+  unlock();
+  return ok;
+}
+
+void NodeHeap::giveBack(Stretch& stretch) noexcept {
+  if (!stretch.cursor) return;
+  lock();
+  if (stretch.end == end_ && cursor_ == end_) {
+    cursor_ = stretch.cursor;
+  } else {
+    keepRemainder(stretch.cursor, stretch.end);
+  }
+  unlock();
+  stretch = {};
+}
+
+namespace {
+// More nodes than any heap holds: while a bulk writer holds it, the count never reaches zero or
+// the count of the nodes dying together.
+constexpr std::size_t kBulkHold = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
+}  // namespace
+
+void NodeHeap::openBulk() noexcept {
+  lock();
+  nodes_ += kBulkHold;
+  unlock();
+}
+
+void NodeHeap::closeBulk(std::size_t nodesMade) noexcept {
+  lock();
+  nodes_ = nodes_ + nodesMade - kBulkHold;
+  const bool last = nodes_ == 0;
+  unlock();
+  if (last) discard();
+}
+
+bool NodeHeap::discardIfOnly(std::size_t nodes) noexcept {
+  lock();
+  const bool only = nodes_ == nodes;
+  unlock();
+  if (only) discard();
+  return only;
+}
+
+void NodeHeap::freeBlocks(const Block* blocks, std::size_t count) noexcept {
+  lock();
+  for (std::size_t k = 0; k < count; ++k) give(blocks[k].block, roundUp(blocks[k].bytes));
+  unlock();
+}
+
+void NodeHeap::forgetNodes(std::size_t nodes) noexcept {
+  lock();
+  nodes_ -= nodes;
+  const bool last = nodes_ == 0;
   unlock();
   if (last) discard();
 }

@@ -1,29 +1,84 @@
-// The allocator behind a document's records, texts, lists and bucket arrays: an arena that lives
-// exactly as long as the last node allocated from it. Freed blocks go to per-size free lists and
-// are reused; large blocks go to the C heap directly. Allocation and freeing take a short spin
-// lock, so a node released on one thread never races a node freed on another.
+// The allocator behind a document's records, texts, lists and bucket arrays: an arena of 4 KiB
+// pages that lives exactly as long as the last node allocated from it. Every page starts with its
+// heap's address, so a node finds its heap from its own address and carries no pointer to it.
+// Blocks never straddle a page; freed ones go to per-size free lists and are reused, and blocks
+// larger than kLargest come from the C heap, listed by the heap so that it can free them with
+// itself. Allocation and freeing take a short spin lock, so a node released on one thread never
+// races a node freed on another.
+//
+// A heap also knows when its nodes form one tree held from outside only at its root: no node
+// was ever given a second reference (a handle copy, an inner handle), none of another heap hangs
+// in its containers or of its own in another heap's, and it has one node without a parent. The
+// death of that root then ends the heap whole, without a walk over the tree.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace corvalin::json {
 
 class NodeHeap {
  public:
-  // A new heap with no nodes yet, or null when it cannot be allocated. It is destroyed by the
-  // freeNode that frees its last node, or by discard while it has none.
+  static constexpr std::size_t kPageBytes = 4096;
+  static constexpr std::size_t kGrain = 8;
+  static constexpr std::size_t kLargest = 512;  // larger blocks come from the C heap
+  // The most a page holds in one block: the bound of a run of nodes made at once.
+  static constexpr std::size_t kPagePayload = kPageBytes - 32;
+
+  // A new heap with no nodes yet, or null when it cannot be allocated. It is destroyed when its
+  // last node is freed, or by discard while it has none.
   static NodeHeap* create() noexcept;
   void discard() noexcept;
 
-  // Zero-filled memory of at least `bytes` bytes, or null.
+  // The heap of a block carved from one of its pages (every node is).
+  static NodeHeap* of(const void* block) noexcept {
+    return *reinterpret_cast<NodeHeap* const*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t{kPageBytes - 1});
+  }
+  static constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
+
+  // Zero-filled memory of at least `bytes` bytes, or null. `bytes` must be given again to free.
   void* allocate(std::size_t bytes) noexcept;
-  // Memory for a node, which its creator initialises; it keeps the heap alive until freeNode.
-  void* allocateNode(std::size_t bytes) noexcept;
-  // `bytes` must be the size given when the block was allocated. After the last node's
-  // freeNode the heap is gone.
   void free(void* block, std::size_t bytes) noexcept;
+  // Frees a block of whichever heap allocated it.
+  static void freeFromItsHeap(void* block, std::size_t bytes) noexcept;
+  // Memory for a node (at most kLargest bytes, from a page), which its creator initialises; it
+  // keeps the heap alive until its node is retired.
+  void* allocateNode(std::size_t bytes) noexcept;
   void freeNode(void* block, std::size_t bytes) noexcept;
+
+  // A stretch of one page given to a single writer, which carves blocks from it without the lock
+  // (the parser); its blocks are freed one by one like any other.
+  struct Stretch {
+    char* cursor = nullptr;
+    char* end = nullptr;
+  };
+  bool lease(Stretch& stretch, std::size_t atLeast) noexcept;  // atLeast <= kPagePayload
+  void giveBack(Stretch& stretch) noexcept;
+  // A writer that makes nodes from stretches counts them once, at the end: between the two calls
+  // the heap stays alive whatever is freed, and the nodes made count from closeBulk on.
+  void openBulk() noexcept;
+  void closeBulk(std::size_t nodesMade) noexcept;
+
+  // Retiring nodes that died together: when they are all the heap has, the heap is discarded
+  // at once and their page blocks need no freeing (true); otherwise the caller frees those blocks
+  // (each at most kLargest bytes) with freeBlocks and then calls forgetNodes.
+  struct Block {
+    void* block;
+    std::size_t bytes;
+  };
+  bool discardIfOnly(std::size_t nodes) noexcept;
+  void freeBlocks(const Block* blocks, std::size_t count) noexcept;
+  void forgetNodes(std::size_t nodes) noexcept;
+
+  void markShared() noexcept {
+    if (!shared_.load(std::memory_order_relaxed)) shared_.store(true, std::memory_order_relaxed);
+  }
+  // A node gained (+1) or lost (-1) its place in a container, or was made without one (-1 then).
+  void countParentless(int delta) noexcept { parentless_.fetch_add(delta, std::memory_order_relaxed); }
+  bool holdsOneTree() const noexcept {
+    return !shared_.load(std::memory_order_relaxed) && parentless_.load(std::memory_order_relaxed) == 1;
+  }
 
   NodeHeap(const NodeHeap&) = delete;
   NodeHeap& operator=(const NodeHeap&) = delete;
@@ -32,27 +87,35 @@ class NodeHeap {
   NodeHeap() = default;
   ~NodeHeap();
 
-  struct Chunk;
   struct FreeBlock {
     FreeBlock* next;
   };
-  static constexpr std::size_t kGrain = 8;
-  static constexpr std::size_t kLargest = 512;  // blocks above this come from the C heap
+  struct alignas(16) LargeBlock {
+    NodeHeap* heap;
+    LargeBlock* previous;
+    LargeBlock* next;
+  };
   static constexpr std::size_t kClasses = kLargest / kGrain + 1;
 
   void lock() noexcept;
   void unlock() noexcept { busy_.clear(std::memory_order_release); }
   void* take(std::size_t bytes) noexcept;              // under the lock
   void give(void* block, std::size_t bytes) noexcept;  // under the lock
-  void* carve(std::size_t bytes) noexcept;
+  void* carve(std::size_t bytes) noexcept;             // under the lock
+  bool nextPage() noexcept;                            // under the lock
+  void keepRemainder(char* from, char* to) noexcept;   // under the lock
 
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
-  std::size_t nodes_ = 0;  // live node blocks, under the lock
-  Chunk* chunks_ = nullptr;
+  std::size_t nodes_ = 0;   // live nodes, under the lock
+  char* chunks_ = nullptr;  // the first page of the newest chunk
   char* cursor_ = nullptr;
-  char* end_ = nullptr;
-  std::size_t nextChunkBytes_ = 1024;
+  char* end_ = nullptr;  // the end of the current page
+  char* chunkEnd_ = nullptr;
+  std::size_t nextChunkPages_ = 1;
   FreeBlock* freeLists_[kClasses] = {};
+  LargeBlock* largeBlocks_ = nullptr;  // under the lock
+  std::atomic<bool> shared_{false};
+  std::atomic<int32_t> parentless_{0};
 };
 
 }  // namespace corvalin::json

@@ -5,21 +5,21 @@
 
 namespace corvalin::json {
 
-int formatInteger(int64_t value, char16_t* out) noexcept {
-  char16_t digits[20];
+int formatInteger(int64_t value, char* out) noexcept {
+  char digits[20];
   int n = 0;
   uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   do {
-    digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
   int length = 0;
-  if (value < 0) out[length++] = u'-';
+  if (value < 0) out[length++] = '-';
   while (n > 0) out[length++] = digits[--n];
   return length;
 }
 
-int formatReal(double value, char16_t* out) noexcept {
+int formatReal(double value, char* out) noexcept {
   char narrow[40];
   if (std::isnan(value)) {
     std::snprintf(narrow, sizeof narrow, "%s", std::signbit(value) ? "-nan" : "nan");
@@ -30,16 +30,16 @@ int formatReal(double value, char16_t* out) noexcept {
   }
   int length = 0;
   for (const char* p = narrow; *p; ++p) {
-    out[length++] = static_cast<char16_t>(*p);
+    out[length++] = *p;
     if (*p != 'e') continue;
     // The C runtimes differ in exponent width; ours is always three digits.
     ++p;
-    out[length++] = static_cast<char16_t>(*p);  // the sign
+    out[length++] = *p;  // the sign
     const char* digits = p + 1;
     int count = 0;
     while (digits[count] >= '0' && digits[count] <= '9') ++count;
-    for (int pad = count; pad < 3; ++pad) out[length++] = u'0';
-    for (int k = 0; k < count; ++k) out[length++] = static_cast<char16_t>(digits[k]);
+    for (int pad = count; pad < 3; ++pad) out[length++] = '0';
+    for (int k = 0; k < count; ++k) out[length++] = digits[k];
     break;
   }
   return length;
@@ -81,20 +81,20 @@ int64_t truncateToInt64(double value) noexcept {
   return static_cast<int64_t>(value);
 }
 
-}  // namespace
-
-namespace {
-
-constexpr uint64_t kExactLimit = uint64_t{1} << 53;
+template <typename Char>
+bool isDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
 
 // Reads decimal digits into `m` as m := m * 10 + digit would in double arithmetic. While the value
 // stays below 2^53 every such step is exact, so integer steps give the same value faster.
-size_t readDigits(std::u16string_view text, size_t k, double& m, int* count) {
+template <typename Char>
+size_t readDigits(std::basic_string_view<Char> text, size_t k, double& m, int* count) {
   bool isExact = m >= 0 && m < static_cast<double>(kExactLimit);
   uint64_t exact = isExact ? static_cast<uint64_t>(m) : 0;
   isExact = isExact && static_cast<double>(exact) == m;
-  for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k) {
-    const unsigned digit = text[k] - u'0';
+  for (; k < text.size() && isDigit(text[k]); ++k) {
+    const unsigned digit = static_cast<unsigned>(text[k] - Char('0'));
     if (isExact && exact < (kExactLimit - 9) / 10) {
       exact = exact * 10 + digit;
     } else {
@@ -108,19 +108,18 @@ size_t readDigits(std::u16string_view text, size_t k, double& m, int* count) {
   return k;
 }
 
-}  // namespace
-
-int64_t parseIntegerText(std::u16string_view text) noexcept {
+template <typename Char>
+int64_t readInteger(std::basic_string_view<Char> text) noexcept {
   size_t k = 0;
   while (k < text.size() && text[k] <= 32) ++k;
   bool negative = false;
-  if (k < text.size() && (text[k] == u'+' || text[k] == u'-')) negative = text[k++] == u'-';
+  if (k < text.size() && (text[k] == Char('+') || text[k] == Char('-'))) negative = text[k++] == Char('-');
   // Each digit step goes through double precision, so the value is exact only below 2^53. The
   // step acc * 10 + code - 48 adds the digit in two roundings, which the exact range does not see.
   int64_t acc = 0;
-  for (; k < text.size() && text[k] >= u'0' && text[k] <= u'9'; ++k) {
+  for (; k < text.size() && isDigit(text[k]); ++k) {
     if (acc < static_cast<int64_t>((kExactLimit - 64) / 10)) {
-      acc = acc * 10 + (text[k] - u'0');
+      acc = acc * 10 + (text[k] - Char('0'));
     } else {
       acc = truncateToInt64(static_cast<double>(acc) * 10.0 + static_cast<double>(text[k]) - 48.0);
     }
@@ -128,32 +127,30 @@ int64_t parseIntegerText(std::u16string_view text) noexcept {
   return truncateToInt64(negative ? -static_cast<double>(acc) : static_cast<double>(acc));
 }
 
-double parseRealText(std::u16string_view text) noexcept {
+template <typename Char>
+double readReal(std::basic_string_view<Char> text) noexcept {
   size_t k = 0;
   const size_t n = text.size();
   while (k < n && text[k] <= 32) ++k;
-  const bool negative = k < n && text[k] == u'-';
-  if (k < n && (text[k] == u'+' || text[k] == u'-')) ++k;
+  const bool negative = k < n && text[k] == Char('-');
+  if (k < n && (text[k] == Char('+') || text[k] == Char('-'))) ++k;
   double mantissa = 0;
   double scale = 1;
   k = readDigits(text, k, mantissa, nullptr);
-  if (k < n && text[k] == u'.') {
+  if (k < n && text[k] == Char('.')) {
     int fractionDigits = 0;
     k = readDigits(text, k + 1, mantissa, &fractionDigits);
-    // Powers of ten up to 10^22 are exact doubles, as the repeated products are.
-    static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (fractionDigits <= 22) {
+    if (fractionDigits <= kLargestExactPower) {
       scale = kExactPowers[fractionDigits];
     } else {
       for (int d = 0; d < fractionDigits; ++d) scale *= 10;
     }
   }
   double value = mantissa * (negative ? -1.0 : 1.0) / scale;
-  if (k < n && (text[k] == u'e' || text[k] == u'E')) {
+  if (k < n && (text[k] == Char('e') || text[k] == Char('E'))) {
     ++k;
     bool negativeExponent = false;
-    if (k < n && (text[k] == u'+' || text[k] == u'-')) negativeExponent = text[k++] == u'-';
+    if (k < n && (text[k] == Char('+') || text[k] == Char('-'))) negativeExponent = text[k++] == Char('-');
     double exponent = 0;
     k = readDigits(text, k, exponent, nullptr);
     const double power = std::pow(10.0, exponent);
@@ -161,5 +158,12 @@ double parseRealText(std::u16string_view text) noexcept {
   }
   return value;
 }
+
+}  // namespace
+
+int64_t parseIntegerText(std::u16string_view text) noexcept { return readInteger(text); }
+int64_t parseIntegerText(std::string_view text) noexcept { return readInteger(text); }
+double parseRealText(std::u16string_view text) noexcept { return readReal(text); }
+double parseRealText(std::string_view text) noexcept { return readReal(text); }
 
 }  // namespace corvalin::json

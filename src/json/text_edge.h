@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "json/cp936_pairs.h"
+
 namespace corvalin::json {
 
 std::u16string_view upToNul(std::u16string_view text) noexcept;
@@ -15,20 +17,16 @@ std::u16string wideArgument(std::string_view text) noexcept;
 // Code page 936 of a result; the empty text when memory runs out.
 std::string narrowResult(std::u16string_view text) noexcept;
 
-// Calls `use` with the UTF-16 form of a short argument without allocating when it is ASCII, the
-// common case of a path or key.
+// Calls `use` with the UTF-16 form of a short argument (the common case of a path or key)
+// without allocating, when the code page's pairs decode alone.
 template <typename Use>
 auto withWide(std::string_view text, Use&& use) {
   text = upToNul(text);
   constexpr size_t kInline = 64;
   if (text.size() <= kInline) {
     char16_t buffer[kInline];
-    bool ascii = true;
-    for (size_t k = 0; k < text.size() && ascii; ++k) {
-      ascii = static_cast<unsigned char>(text[k]) < 0x80;
-      buffer[k] = static_cast<char16_t>(text[k]);
-    }
-    if (ascii) return use(std::u16string_view(buffer, text.size()));
+    const ptrdiff_t length = decodeCp936(text, buffer);
+    if (length >= 0) return use(std::u16string_view(buffer, static_cast<size_t>(length)));
   }
   const std::u16string wide = wideArgument(text);
   return use(std::u16string_view(wide));

@@ -226,5 +226,16 @@ TEST(MergeMembersAndAppendAll, CopyEveryMemberOrElement) {
   EXPECT_EQ(arr.toText("[0]"), "[]");
 }
 
+TEST(MergeMembersAndAppendAll, TheArgumentIsReadAsItWasWhenTheCallBegan) {
+  // The walk to the target may convert the argument's own root ([] becomes {"a":null} on the way
+  // to a); what is stored is the argument as it was.
+  JsonObject arr = parsed("[]");
+  EXPECT_TRUE(arr.appendAll("a", arr));
+  EXPECT_EQ(arr.toText(), "{\"a\":[]}");
+  JsonObject obj = parsed("{\"k\":1}");
+  EXPECT_TRUE(obj.mergeMembers("[0]", obj));
+  EXPECT_EQ(obj.toText(), "[{\"k\":1}]");
+}
+
 }  // namespace
 }  // namespace corvalin::json

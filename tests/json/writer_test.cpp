@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "json/json_object.h"
+#include "support/memory_limit.h"
 
 namespace corvalin::json {
 namespace {
@@ -93,6 +95,27 @@ TEST(Writer, EmptiedValuesWriteWhatIsLeft) {
   EXPECT_EQ(doc.toText(), "{\"s\":\"\",\"n\":,\"b\":false,\"l\":[]}");
   EXPECT_FALSE(doc.getBoolean("b"));
   EXPECT_EQ(doc.kindOf("n"), 2);
+}
+
+TEST(Writer, TextThatRunsOutOfMemoryIsEmptyNotCut) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve the address space that the limit would cap";
+#endif
+  const std::u16string big(size_t{16} << 20, u'x');  // 32 MiB of text: the writer needs as much again
+  JsonObject doc;
+  ASSERT_TRUE(doc.reset());
+  ASSERT_TRUE(doc.storeStringW(u"a", u"1"));
+  ASSERT_TRUE(doc.storeStringW(u"big", big));
+  ASSERT_TRUE(doc.storeStringW(u"z", u"2"));
+  std::u16string written;
+  {
+    const corvalin::testing::MemoryLimit limit(size_t{8} << 20);
+    ASSERT_TRUE(limit.applied());
+    written = doc.toTextW();
+  }
+  EXPECT_TRUE(written.empty()) << written.size() << " code units";
+  // With memory back, the same document is written whole.
+  EXPECT_EQ(doc.toTextW(), u"{\"a\":\"1\",\"big\":\"" + big + u"\",\"z\":\"2\"}");
 }
 
 }  // namespace

@@ -3,20 +3,12 @@
 // 0, the exception is written to the host's log, and the plugin goes on working.
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <fstream>
-#endif
+#include "support/memory_limit.h"
 
 namespace corvalin::testing {
 namespace {
@@ -24,49 +16,6 @@ namespace {
 constexpr char kMaster[] = "MASTER000111222333";
 
 constexpr size_t kHugeText = size_t{256} << 20;
-
-#ifdef _WIN32
-// Fills the 32-bit address space with blocks that are never touched, but for `headroom`, for
-// the object's life.
-class MemoryLimit {
- public:
-  explicit MemoryLimit(size_t headroom) {
-    constexpr size_t kBlock = size_t{16} << 20;
-    ballast_.reserve(256);  // 4 GiB: the vector itself never grows while memory runs out
-    try {
-      while (ballast_.size() < ballast_.capacity()) ballast_.emplace_back(new char[kBlock]);
-    } catch (const std::bad_alloc&) {
-    }
-    for (size_t freed = 0; freed < headroom && !ballast_.empty(); freed += kBlock) ballast_.pop_back();
-  }
-  bool applied() const { return !ballast_.empty(); }
-
- private:
-  std::vector<std::unique_ptr<char[]>> ballast_;
-};
-#else
-
-// Caps the address space a little above what the process uses now, for the object's life.
-class MemoryLimit {
- public:
-  explicit MemoryLimit(size_t headroom) {
-    size_t pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    if (getrlimit(RLIMIT_AS, &saved_) != 0) return;
-    rlimit capped = saved_;
-    capped.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + headroom;
-    applied_ = setrlimit(RLIMIT_AS, &capped) == 0;
-  }
-  ~MemoryLimit() {
-    if (applied_) setrlimit(RLIMIT_AS, &saved_);
-  }
-  bool applied() const { return applied_; }
-
- private:
-  rlimit saved_{};
-  bool applied_ = false;
-};
-#endif
 
 TEST(ExceptionBarrier, RunningOutOfMemoryInACallbackReachesOnlyTheHostsLog) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

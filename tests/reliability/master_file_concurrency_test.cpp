@@ -84,18 +84,22 @@ TEST(MasterFileConcurrency, TheTriggerModeHoldsWhileAnotherUserRewritesTheFile) 
       ++bindings;
     }
   });
-  // Nobody but the master may repeat, and this user never is the master.
-  constexpr int kAttempts = 5000;
-  for (int i = 0; i < kAttempts; ++i)
+  // Nobody but the master may repeat, and this user never is the master. The attempts go on
+  // until enough rewrites have happened beside them, however the threads are scheduled.
+  constexpr int kMinAttempts = 5000;
+  constexpr int kMinBindings = 20;
+  int attempts = 0;
+  while (attempts < kMinAttempts || bindings < kMinBindings) {
     api.onGroupMsg(nullptr, "G1", "STRANGER", "s", "复读x 1", nullptr, nullptr, nullptr);
+    ++attempts;
+  }
   done = true;
   rebinder.join();
   api.Uninit();
   size_t repeated = 0;
   for (const HostCall& call : FakeHost::instance().callsOf(kSendGroup)) repeated += call.text == "x";
-  std::printf("figure trigger_mode_attempts %d, bindings meanwhile %d, repetitions that ran %zu\n", kAttempts,
+  std::printf("figure trigger_mode_attempts %d, bindings meanwhile %d, repetitions that ran %zu\n", attempts,
               bindings.load(), repeated);
-  EXPECT_GT(bindings.load(), 10);
   EXPECT_EQ(repeated, 0u);
 }
 

@@ -1,0 +1,48 @@
+// The member keys of one parse: each distinct key is unescaped, hashed and allocated once, and
+// every member with that key shares the one KeyText. Keys are found again by the text they were
+// written with, which costs a comparison instead of unescaping and hashing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/json_node.h"
+
+namespace corvalin::json {
+
+class KeyInterner {
+ public:
+  // Keys are allocated from `heap`; the interner holds one reference on each until it ends.
+  explicit KeyInterner(NodeHeap* heap) : heap_(heap) {}
+  ~KeyInterner();
+  KeyInterner(const KeyInterner&) = delete;
+  KeyInterner& operator=(const KeyInterner&) = delete;
+
+  // The key for the text as written (trimmed when `trim`, unescaped), with a reference for the
+  // caller; null when memory runs out. `written` must stay readable for the interner's life.
+  KeyText* keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept;
+
+ private:
+  struct Written {
+    const char16_t* text;
+    uint32_t length;
+    uint32_t hash;  // quickHash
+    bool trim;
+    KeyText* key;
+  };
+  KeyText* keyOfText(std::u16string_view key) noexcept;
+  static uint32_t quickHash(std::u16string_view written, bool trim);
+  template <typename Slot, typename Hash>
+  static void grow(std::vector<Slot>& slots, Hash hashOf);
+
+  NodeHeap* heap_;
+  std::vector<Written> written_;  // open addressing by quickHash; text null when free
+  size_t writtenCount_ = 0;
+  std::vector<KeyText*> keys_;  // open addressing by the key hash
+  size_t keyCount_ = 0;
+  std::u16string scratch_;
+};
+
+}  // namespace corvalin::json
