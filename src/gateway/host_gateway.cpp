@@ -21,13 +21,24 @@ HostWord HostGateway::resolveOperation(std::u16string_view name) const {
   return static_cast<HostWord>(table_.getIntegerW(name));
 }
 
+// The name in the table's own UTF-16, converted once: the same lookup, without a code page
+// conversion on every call.
+template <const auto& operation>
+const std::u16string& HostGateway::wideName() {
+  static const std::u16string name = os::toWide(operation.name);
+  return name;
+}
+
 template <const auto& operation, typename... Arguments>
 auto HostGateway::call(const Arguments&... arguments) const {
-  // The name in the table's own UTF-16, converted once: the same lookup, without a code page
-  // conversion on every call.
-  static const std::u16string wideName = os::toWide(operation.name);
   return callHost(
-      operation, [&] { return resolveOperation(wideName); }, arguments...);
+      operation, [&] { return resolveOperation(wideName<operation>()); }, arguments...);
+}
+
+template <const auto& operation, typename... Arguments>
+auto HostGateway::tryCall(const Arguments&... arguments) const {
+  return callHostIfAvailable(
+      operation, [&] { return resolveOperation(wideName<operation>()); }, arguments...);
 }
 
 std::string HostGateway::writeLog(std::string_view text) const { return call<kWriteLog>(text); }
@@ -119,6 +130,17 @@ int32_t HostGateway::recallGroupMessage(std::string_view a, std::string_view b) 
 
 int32_t HostGateway::recallChannelMessage(std::string_view a, std::string_view b, bool c) const {
   return call<kRecallChannelMessage>(a, b, c);
+}
+
+std::optional<std::string> HostGateway::trySendGroupMessage(std::string_view target, std::string_view content,
+                                                            std::string_view third, std::string_view reference) const {
+  return tryCall<kSendGroupMessage>(target, content, third, reference);
+}
+
+std::optional<std::string> HostGateway::trySendPrivateMessage(std::string_view target, std::string_view content,
+                                                              std::string_view third,
+                                                              std::string_view reference) const {
+  return tryCall<kSendPrivateMessage>(target, content, third, reference);
 }
 
 }  // namespace corvalin::gateway
