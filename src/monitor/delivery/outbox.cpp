@@ -220,7 +220,6 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
       while (!entries.empty()) {
         Entry& head = entries.front();
         if (head.step == Step::kCallerAttempt || head.step == Step::kWorkerAttempt) break;
-        if (head.step == Step::kResend && at < head.lastAttempt + timings.resendWait) break;
         if (head.step != Step::kUnconfirmed && at - head.since >= timings.retryWindow) {
           Entry expired = std::move(head);
           entries.pop_front();
@@ -228,6 +227,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
           giveUp(expired.message, std::move(expired.done), after);
           continue;
         }
+        if (head.step == Step::kResend && at < head.lastAttempt + timings.resendWait) break;
         WorkerAttempt attempt{lane->first, head.message, std::nullopt, at};
         if (head.step == Step::kUnconfirmed) {
           attempt.answer = std::move(head.answer);
@@ -247,8 +247,9 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
     std::optional<Milliseconds> wake;
     const auto earliest = [&wake](Milliseconds at) { wake = wake ? std::min(*wake, at) : at; };
     for (const auto& [key, entries] : lanes) {
-      if (!entries.empty() && entries.front().step == Step::kResend)
-        earliest(entries.front().lastAttempt + timings.resendWait);
+      if (entries.empty() || entries.front().step != Step::kResend) continue;
+      const Entry& head = entries.front();
+      earliest(std::min(head.lastAttempt + timings.resendWait, head.since + timings.retryWindow));
     }
     // Held sends behind a caller's attempt: its caller wakes the worker when it is done.
     if (held > 0 && !wake) earliest(now() + timings.retryWindow);
@@ -280,8 +281,12 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
         }
       }
       if (!napFor) {
-        if (attempt) runAttempt(*attempt, after);
         carryOut(after);
+        if (attempt) {
+          Aftermath settled;
+          runAttempt(*attempt, settled);
+          carryOut(settled);
+        }
         continue;
       }
       std::ignore = nap.waitFor(*napFor);
