@@ -30,3 +30,10 @@ if(CORVALIN_SANITIZE)
   add_compile_options(-fsanitize=${CORVALIN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${CORVALIN_SANITIZE})
 endif()
+
+# The static checks' build (clang): the lock annotations are checked, and an ignored result
+# of a function that reports one is an error.
+option(CORVALIN_STATIC_CHECKS "Check lock annotations and ignored results as errors (clang)" OFF)
+if(CORVALIN_STATIC_CHECKS)
+  add_compile_options(-Wthread-safety -Werror=thread-safety -Werror=unused-result)
+endif()

@@ -22,9 +22,11 @@ struct IniKey {
   const char* key;
 };
 
-// 主人.ini: the bound master, the pending verification code, the trigger mode.
+// 主人.ini: the bound master, the pending verification code and its time, the trigger mode.
 inline constexpr IniKey kMasterIdKey{kMasterFile, "主人", "主人"};
 inline constexpr IniKey kPendingCodeKey{kMasterFile, "验证码", "验证码"};
+// When the pending code was drawn, in seconds since 1970: the code is valid for a while only.
+inline constexpr IniKey kPendingCodeTimeKey{kMasterFile, "验证码", "时间"};
 inline constexpr IniKey kTriggerModeKey{kMasterFile, "设置", "触发模式"};
 // config.ini: exists exactly while a monitoring session is open.
 inline constexpr IniKey kSessionTargetKey{kSessionFile, "msg", "from"};

@@ -17,10 +17,10 @@ namespace corvalin::datafiles {
 // The profile functions' read buffer, terminating NUL included.
 inline constexpr size_t kReadBufferBytes = 10240;
 
+// Never deleted through: the system's store is trivially destructible and never destroyed,
+// so a worker still running while the process exits never uses a destroyed store.
 class IniStore {
  public:
-  virtual ~IniStore() = default;
-
   // The value of the first entry `key` of the first section `section` (names compared without
   // regard to case, surrounding white space ignored), one pair of enclosing quotes removed,
   // cut to the read buffer. A missing file, section or key gives `fallback`.
@@ -36,6 +36,9 @@ class IniStore {
   // Adds lines that the caller formatted as the store would at the end of the file, in the
   // same serialised order as the store's own accesses.
   [[nodiscard]] virtual bool appendLines(const std::string& path, std::string_view lines) = 0;
+
+ protected:
+  ~IniStore() = default;
 };
 
 // Our own implementation of the profile functions' rules, the same on every platform.

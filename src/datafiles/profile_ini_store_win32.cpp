@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "datafiles/profile_ini_store.h"
@@ -32,6 +33,7 @@ namespace {
 
 // At namespace scope: built when the module loads, before any export can run, so no first
 // call has to take a lock.
+static_assert(std::is_trivially_destructible_v<ProfileIniStore>);
 ProfileIniStore store(os::systemFileSystem());
 
 }  // namespace

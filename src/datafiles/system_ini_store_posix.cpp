@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include "datafiles/ini_store.h"
 
 namespace corvalin::datafiles {
@@ -6,6 +8,7 @@ namespace {
 
 // At namespace scope: built when the module loads, before any export can run, so no first
 // call has to take a lock.
+static_assert(std::is_trivially_destructible_v<PortableIniStore>);
 PortableIniStore store(os::systemFileSystem());
 
 }  // namespace

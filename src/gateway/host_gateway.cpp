@@ -2,7 +2,6 @@
 
 #include "gateway/host_call.h"
 #include "gateway/host_operations.h"
-#include "os/codec.h"
 
 namespace corvalin::gateway {
 
@@ -21,24 +20,16 @@ HostWord HostGateway::resolveOperation(std::u16string_view name) const {
   return static_cast<HostWord>(table_.getIntegerW(name));
 }
 
-// The name in the table's own UTF-16, converted once: the same lookup, without a code page
-// conversion on every call.
-template <const auto& operation>
-const std::u16string& HostGateway::wideName() {
-  static const std::u16string name = os::toWide(operation.name);
-  return name;
-}
-
 template <const auto& operation, typename... Arguments>
 auto HostGateway::call(const Arguments&... arguments) const {
   return callHost(
-      operation, [&] { return resolveOperation(wideName<operation>()); }, arguments...);
+      operation, [&] { return resolveOperation(operation.wideName); }, arguments...);
 }
 
 template <const auto& operation, typename... Arguments>
 auto HostGateway::tryCall(const Arguments&... arguments) const {
   return callHostIfAvailable(
-      operation, [&] { return resolveOperation(wideName<operation>()); }, arguments...);
+      operation, [&] { return resolveOperation(operation.wideName); }, arguments...);
 }
 
 std::string HostGateway::writeLog(std::string_view text) const { return call<kWriteLog>(text); }

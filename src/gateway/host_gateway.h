@@ -86,8 +86,6 @@ class HostGateway {
   auto call(const Arguments&... arguments) const;
   template <const auto& operation, typename... Arguments>
   auto tryCall(const Arguments&... arguments) const;
-  template <const auto& operation>
-  static const std::u16string& wideName();
 
   json::JsonObject table_;
 };

@@ -69,7 +69,8 @@ using ResultType = typename ResultOf<R>::type;
 
 template <ResultKind Result, ArgumentKind... Arguments>
 struct HostOperation {
-  const char* name;  // code page 936, as the table names it
+  const char* name;          // code page 936, as the table names it
+  const char16_t* wideName;  // the same name in the table's own UTF-16, so that no call converts it
 };
 
 }  // namespace corvalin::gateway

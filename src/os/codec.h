@@ -21,6 +21,10 @@ std::string fromWide(std::u16string_view wide);
 std::u16string wideFromUtf8(std::string_view utf8);
 std::string utf8FromWide(std::u16string_view wide);
 
+// For the module's teardown, once nothing of the module runs: closes the converters kept for
+// reuse (natively; Windows keeps none).
+void releaseConverters();
+
 inline std::string utf8FromCp936(std::string_view cp936) { return utf8FromWide(toWide(cp936)); }
 inline std::string cp936FromUtf8(std::string_view utf8) { return fromWide(wideFromUtf8(utf8)); }
 

@@ -1,8 +1,8 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "os/codec.h"
@@ -11,101 +11,98 @@ namespace corvalin::os {
 
 namespace {
 
-// One converter per conversion and direction at a time: iconv descriptors carry shift state.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Converts as much as possible; returns false on an invalid or unmappable sequence, with
+// `in`/`inLeft` at the offending input.
+bool runConverter(iconv_t cd, char*& in, size_t& inLeft, std::vector<char>& out, size_t& used) {
+  while (inLeft > 0) {
+    if (out.size() - used < 16) out.resize(out.size() * 2 + 64);
+    char* dst = out.data() + used;
+    size_t dstLeft = out.size() - used;
+    size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    used = out.size() - dstLeft;
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    return false;
   }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
+  return true;
+}
 
-  // Converts as much as possible; returns false on an invalid or unmappable sequence, with
-  // `in`/`inLeft` at the offending input.
-  bool run(char*& in, size_t& inLeft, std::vector<char>& out, size_t& used) {
-    while (inLeft > 0) {
-      if (out.size() - used < 16) out.resize(out.size() * 2 + 64);
-      char* dst = out.data() + used;
-      size_t dstLeft = out.size() - used;
-      size_t r = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
-      used = out.size() - dstLeft;
-      if (r != static_cast<size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-      return false;
-    }
-    return true;
-  }
-  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
- private:
-  iconv_t cd_;
-};
-
-// Converters are lent out for one conversion and kept for the next. A thread_local one would
-// tie the library to every thread that ever converted: the C runtime keeps a library with
-// pending thread-exit destructors loaded, so the host could never unload the plugin.
+// Converters are lent out for one conversion (iconv descriptors carry shift state) and a few
+// are kept for the next. A thread_local one would tie the library to every thread that ever
+// converted: the C runtime keeps a library with pending thread-exit destructors loaded, so the
+// host could never unload the plugin. The pool is trivially destructible, so it is never
+// destroyed while a worker may still convert at process exit; the module's teardown gives its
+// converters back (releaseConverters).
 class ConverterPool {
  public:
   class Lease {
    public:
-    Lease(ConverterPool& pool, std::unique_ptr<Converter> converter) : pool_(pool), converter_(std::move(converter)) {}
-    ~Lease() { pool_.giveBack(std::move(converter_)); }
+    Lease(ConverterPool& pool, iconv_t cd) : pool_(pool), cd_(cd) {}
+    ~Lease() { pool_.giveBack(cd_); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    Converter* operator->() const { return converter_.get(); }
+    iconv_t get() const { return cd_; }
+    bool valid() const { return cd_ != kNoConverter; }
 
    private:
     ConverterPool& pool_;
-    std::unique_ptr<Converter> converter_;
+    iconv_t cd_;
   };
 
-  ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+  constexpr ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
 
   Lease take() {
-    std::unique_lock lock(mutex_);
-    if (idle_.empty()) {
-      lock.unlock();
-      return Lease(*this, std::make_unique<Converter>(to_, from_));
+    {
+      std::lock_guard lock(mutex_);
+      if (idleCount_ > 0) return Lease(*this, idle_[--idleCount_]);
     }
-    std::unique_ptr<Converter> converter = std::move(idle_.back());
-    idle_.pop_back();
-    return Lease(*this, std::move(converter));
+    return Lease(*this, iconv_open(to_, from_));
+  }
+
+  void release() {
+    std::lock_guard lock(mutex_);
+    while (idleCount_ > 0) iconv_close(idle_[--idleCount_]);
   }
 
  private:
-  void giveBack(std::unique_ptr<Converter> converter) {
-    std::lock_guard lock(mutex_);
-    idle_.push_back(std::move(converter));
+  void giveBack(iconv_t cd) {
+    if (cd == kNoConverter) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (idleCount_ < kKept) {
+        idle_[idleCount_++] = cd;
+        return;
+      }
+    }
+    iconv_close(cd);
   }
 
+  static constexpr size_t kKept = 16;
   const char* to_;
   const char* from_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<Converter>> idle_;
+  iconv_t idle_[kKept] = {};
+  size_t idleCount_ = 0;
 };
 
-ConverterPool& toUtf16() {
-  static ConverterPool pool("UTF-16LE", "CP936");
-  return pool;
-}
-ConverterPool& toCp936() {
-  static ConverterPool pool("CP936", "UTF-16LE");
-  return pool;
-}
+static_assert(std::is_trivially_destructible_v<ConverterPool>);
+constinit ConverterPool toUtf16("UTF-16LE", "CP936");
+constinit ConverterPool toCp936("CP936", "UTF-16LE");
 
 }  // namespace
 
 std::u16string toWide(std::string_view cp936) {
-  const ConverterPool::Lease converter = toUtf16().take();
-  if (cp936.empty() || !converter->valid()) return {};
+  const ConverterPool::Lease converter = toUtf16.take();
+  if (cp936.empty() || !converter.valid()) return {};
   std::string buf(cp936);
   char* in = buf.data();
   size_t inLeft = buf.size();
   std::vector<char> out(buf.size() * 2 + 16);
   size_t used = 0;
-  while (!converter->run(in, inLeft, out, used)) {
+  while (!runConverter(converter.get(), in, inLeft, out, used)) {
     // A byte the code page cannot decode (a lone lead byte, an invalid pair) reads as "?",
     // as the Windows converter substitutes its default character.
     if (out.size() - used < 2) out.resize(out.size() * 2 + 16);
@@ -123,8 +120,8 @@ std::u16string toWide(std::string_view cp936) {
 }
 
 std::string fromWide(std::u16string_view wide) {
-  const ConverterPool::Lease converter = toCp936().take();
-  if (wide.empty() || !converter->valid()) return {};
+  const ConverterPool::Lease converter = toCp936.take();
+  if (wide.empty() || !converter.valid()) return {};
   std::string buf(wide.size() * 2, '\0');
   for (size_t k = 0; k < wide.size(); ++k) {
     buf[2 * k] = static_cast<char>(wide[k] & 0xFF);
@@ -134,7 +131,7 @@ std::string fromWide(std::u16string_view wide) {
   size_t inLeft = buf.size();
   std::vector<char> out(wide.size() * 2 + 16);
   size_t used = 0;
-  while (!converter->run(in, inLeft, out, used)) {
+  while (!runConverter(converter.get(), in, inLeft, out, used)) {
     // Each code unit the code page cannot map (each half of a surrogate pair too, as the
     // Windows converter does) becomes the default character.
     if (out.size() - used < 1) out.resize(out.size() * 2 + 16);
@@ -143,6 +140,11 @@ std::string fromWide(std::u16string_view wide) {
     inLeft -= 2;
   }
   return std::string(out.data(), used);
+}
+
+void releaseConverters() {
+  toUtf16.release();
+  toCp936.release();
 }
 
 }  // namespace corvalin::os

@@ -28,4 +28,7 @@ std::string fromWide(std::u16string_view wide) {
   return out;
 }
 
+// The system converts without keeping anything.
+void releaseConverters() {}
+
 }  // namespace corvalin::os

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <type_traits>
 #include <vector>
 
 #include "os/codec.h"
@@ -127,6 +128,7 @@ class PosixFileSystem final : public FileSystem {
 };
 
 // At namespace scope: built before any export can run, so no first call has to take a lock.
+static_assert(std::is_trivially_destructible_v<PosixFileSystem>);
 constinit PosixFileSystem files;
 
 }  // namespace

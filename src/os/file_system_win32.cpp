@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <dbghelp.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "os/platform.h"
@@ -100,6 +101,7 @@ class Win32FileSystem final : public FileSystem {
 };
 
 // At namespace scope: built before any export can run, so no first call has to take a lock.
+static_assert(std::is_trivially_destructible_v<Win32FileSystem>);
 constinit Win32FileSystem files;
 
 }  // namespace

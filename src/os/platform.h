@@ -34,10 +34,12 @@ struct FileStamp {
 
 // Files and folders. Paths are plugin texts (code page 936); the Linux implementation
 // converts them to UTF-8, so names on disk are readable there while contents stay cp936.
+//
+// The interfaces below are never deleted through: their destructors are not virtual, so the
+// system's implementations are trivially destructible and are never destroyed at all. A
+// worker still running while a process exits then never calls into a destroyed object.
 class FileSystem {
  public:
-  virtual ~FileSystem() = default;
-
   // True when a search for this exact path finds an entry (a file or a folder).
   [[nodiscard]] virtual bool exists(const std::string& path) = 0;
   // The whole content, or nothing when the file is missing or cannot be read to its end.
@@ -60,14 +62,15 @@ class FileSystem {
   // The folder of the executable of the current process, without a trailing separator;
   // empty when the system cannot tell.
   virtual std::string executableFolder() = 0;
+
+ protected:
+  ~FileSystem() = default;
 };
 
 // The time, and waits on it. Every wait of the plugin's workers is a wait on its clock, so
 // a test's manual clock completes them when the test advances it.
 class Clock {
  public:
-  virtual ~Clock() = default;
-
   virtual LocalDateTime localNow() = 0;
   // Seconds since 1970-01-01 00:00:00 UTC.
   virtual int64_t unixSeconds() = 0;
@@ -76,14 +79,19 @@ class Clock {
   // Waits up to `duration`: true when the whole time passed, false when the token was
   // stopped first.
   [[nodiscard]] virtual bool waitFor(StopToken& token, std::chrono::milliseconds duration) = 0;
+
+ protected:
+  ~Clock() = default;
 };
 
 // The operating system's cryptographically secure random source.
 class SecureRandom {
  public:
-  virtual ~SecureRandom() = default;
   // Fills the buffer; false when the source failed (the buffer is then not to be used).
   [[nodiscard]] virtual bool fill(void* buffer, size_t size) = 0;
+
+ protected:
+  ~SecureRandom() = default;
 };
 
 class Platform {

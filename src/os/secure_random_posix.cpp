@@ -1,6 +1,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "os/platform.h"
 
@@ -23,6 +24,7 @@ class GetrandomSource final : public SecureRandom {
   }
 };
 
+static_assert(std::is_trivially_destructible_v<GetrandomSource>);
 constinit GetrandomSource source;
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <windows.h>
 #include <ntsecapi.h>
 
+#include <type_traits>
+
 #include "os/platform.h"
 
 namespace corvalin::os {
@@ -21,6 +23,7 @@ class RtlGenRandomSource final : public SecureRandom {
   }
 };
 
+static_assert(std::is_trivially_destructible_v<RtlGenRandomSource>);
 constinit RtlGenRandomSource source;
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <ctime>
+#include <type_traits>
 
 #include "os/cancellable_worker.h"
 #include "os/platform.h"
@@ -39,6 +40,7 @@ class SystemClock final : public Clock {
   }
 };
 
+static_assert(std::is_trivially_destructible_v<SystemClock>);
 constinit SystemClock systemClockInstance;
 
 }  // namespace

@@ -81,7 +81,7 @@ std::string PatternMatcher::subMatchText(int matchIndex, int groupIndex, int* po
     report(position, -1);
     return {};
   }
-  const std::string text = os::fromWide(*group);
+  std::string text = os::fromWide(*group);
   if (position) {
     // The component gives no position for a group: look for its text from the match's start.
     const int start = byteOffset(subject_, search_->match(matchIndex - 1)->firstIndex);

@@ -45,7 +45,9 @@ std::wstring expand(const std::wstring& format, const std::wsmatch& m, const std
     const wchar_t next = i + 1 < format.size() ? format[i + 1] : L'\0';
     if (c != L'$' || next == L'\0') {
       out += c;
-    } else if (next == L'$') {
+      continue;
+    }
+    if (next == L'$') {
       out += L'$';
       ++i;
     } else if (next == L'&') {

@@ -1,12 +1,15 @@
-// The ten functions the host calls. Each copies the host's texts, hands them to the
-// monitor with the one global state, and returns what the handler returns.
+// The ten functions the host calls. Each passes the door of the exports (closed by Uninit),
+// copies the host's texts, hands them to the monitor with the one state, and returns what the
+// handler returns; nothing it throws reaches the host.
 #include "monitor/chat/host_text.h"
 #include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/state/internal_error.h"
 #include "os/platform.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
+#include "shell/plugin_identity.h"
+#include "shell/plugin_module.h"
 #include "shell/settings_window.h"
 
 #ifdef _WIN32
@@ -17,53 +20,96 @@
 
 using corvalin::abi::HostText;
 using corvalin::monitor::HostTextCopy;
+using corvalin::monitor::PluginState;
+using corvalin::shell::PluginModule;
+using corvalin::shell::pluginModule;
 
 namespace {
 
-// Created when the module loads, destroyed when it unloads. The teardown never joins a
-// thread: that would deadlock in the loader's detach path; Uninit has ended them.
-corvalin::monitor::PluginState& state() {
-  static corvalin::monitor::PluginState instance;
-  return instance;
+// Runs an export's work inside the door and behind the exception barrier: `fallback` when
+// the door is closed or the work threw.
+template <typename Result, typename Work>
+Result guarded(Result fallback, Work&& work) noexcept {
+  PluginModule& module = pluginModule();
+  const corvalin::shell::ExportGate::Pass pass(module.gate);
+  if (!pass) return fallback;
+  module.quiet = false;
+  return corvalin::monitor::withErrorBarrier(module.state, fallback, [&] { return work(module.state); });
 }
 
-// Forces creation at load, before the host can call any export.
-[[maybe_unused]] const bool kStateCreatedAtLoad = (state(), true);
+template <typename Work>
+void guarded(Work&& work) noexcept {
+  guarded(0, [&](PluginState& state) {
+    work(state);
+    return 0;
+  });
+}
 
 }  // namespace
 
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
-  return corvalin::shell::initPlugin(state(), nameBuffer, descriptionBuffer, HostTextCopy(table),
-                                     state().platform.files().executableFolder());
+  PluginModule& module = pluginModule();
+  {
+    corvalin::os::MutexLock lock(module.lifecycle);
+    module.gate.open();
+  }
+  return guarded(0, [&](PluginState& state) {
+    return corvalin::shell::initPlugin(state, nameBuffer, descriptionBuffer, HostTextCopy(table),
+                                       state.platform.files().executableFolder());
+  });
 }
 
-CORVALIN_EXPORT void CORVALIN_CALL Uninit() { corvalin::shell::uninitPlugin(state()); }
+CORVALIN_EXPORT void CORVALIN_CALL Uninit() {
+  PluginModule& module = pluginModule();
+  corvalin::os::MutexLock lock(module.lifecycle);
+  module.gate.closeAndDrain();
+  bool ended = false;
+  corvalin::monitor::withErrorBarrier(module.state, [&] {
+    corvalin::shell::uninitPlugin(module.state);
+    ended = true;
+  });
+  // Workers that an exception may have left running keep the module from being freed.
+  if (ended) module.quiet = true;
+}
 
-CORVALIN_EXPORT void CORVALIN_CALL Setting() { corvalin::shell::showSettingsWindow(state().dataFolder()); }
+CORVALIN_EXPORT void CORVALIN_CALL Setting() {
+  guarded([](PluginState& state) { corvalin::shell::showSettingsWindow(state.dataFolder()); });
+}
 
-CORVALIN_EXPORT void CORVALIN_CALL Enable() { corvalin::shell::enablePlugin(state()); }
+CORVALIN_EXPORT void CORVALIN_CALL Enable() {
+  guarded([](PluginState& state) { corvalin::shell::enablePlugin(state); });
+}
 
 CORVALIN_EXPORT void CORVALIN_CALL Disable() {}
 
-CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() { return corvalin::shell::pluginVersion(state()); }
+CORVALIN_EXPORT HostText CORVALIN_CALL GetPluginVersion() {
+  return guarded<HostText>(corvalin::shell::kVersionText,
+                           [](PluginState& state) { return corvalin::shell::pluginVersion(state); });
+}
 
 CORVALIN_EXPORT int CORVALIN_CALL onGroupMsg(HostText, HostText group, HostText sender, HostText messageId,
                                              HostText text, HostText, HostText, HostText) {
-  return corvalin::monitor::handleGroupMessage(state(), HostTextCopy(group), HostTextCopy(sender),
-                                               HostTextCopy(messageId), HostTextCopy(text));
+  return guarded(0, [&](PluginState& state) {
+    return corvalin::monitor::handleGroupMessage(state, HostTextCopy(group), HostTextCopy(sender),
+                                                 HostTextCopy(messageId), HostTextCopy(text));
+  });
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onFriendMsg(HostText, HostText sender, HostText messageId, HostText text, HostText,
                                               HostText, HostText) {
-  return corvalin::monitor::handlePrivateMessage(state(), HostTextCopy(sender), HostTextCopy(messageId),
-                                                 HostTextCopy(text));
+  return guarded(0, [&](PluginState& state) {
+    return corvalin::monitor::handlePrivateMessage(state, HostTextCopy(sender), HostTextCopy(messageId),
+                                                   HostTextCopy(text));
+  });
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText group, HostText operatorId,
                                              HostText eventId, HostText buttonData, HostText eventJson) {
-  return corvalin::monitor::handleEvent(
-      state(), {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
+  return guarded(0, [&](PluginState& state) {
+    return corvalin::monitor::handleEvent(
+        state, {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
                 HostTextCopy(buttonData), HostTextCopy(eventJson)});
+  });
 }
 
 CORVALIN_EXPORT int CORVALIN_CALL onGuildMsg(HostText, HostText, HostText, HostText, HostText, HostText, HostText,

@@ -35,7 +35,7 @@ class HostCallTest : public ::testing::Test {
 };
 
 TEST_F(HostCallTest, TextsReachTheHostAsNulTerminatedCopiesNeverNull) {
-  constexpr HostOperation<ResultKind::kText, T, T, T, T> operation{"发送群消息"};
+  constexpr HostOperation<ResultKind::kText, T, T, T, T> operation{"发送群消息", u"发送群消息"};
   const char backing[] = "群号12345";
   const std::string_view notTerminated(backing, 4);  // "群号" without the digits behind it
   const std::string result = callHost(operation, resolverFor(recorderAddress<1, ResultKind::kText, T, T, T, T>()),
@@ -46,7 +46,7 @@ TEST_F(HostCallTest, TextsReachTheHostAsNulTerminatedCopiesNeverNull) {
 }
 
 TEST_F(HostCallTest, IntegersAndBooleansReachTheHostAsWords) {
-  constexpr HostOperation<ResultKind::kInteger, T, I, B, B> operation{"x"};
+  constexpr HostOperation<ResultKind::kInteger, T, I, B, B> operation{"x", u"x"};
   const auto resolve = resolverFor(recorderAddress<2, ResultKind::kInteger, T, I, B, B>());
   EXPECT_EQ(callHost(operation, resolve, "a", -1, true, false), -1);
   EXPECT_EQ(callHost(operation, resolve, "b", 2147483647, false, true), -1);
@@ -71,21 +71,21 @@ HostWord addressOf(F* function) {
 }
 
 TEST_F(HostCallTest, TextResultsAreCopiedAtOnceAndNullIsEmpty) {
-  constexpr HostOperation<ResultKind::kText, T> echo{"echo"};
+  constexpr HostOperation<ResultKind::kText, T> echo{"echo", u"echo"};
   const auto resolve = resolverFor(addressOf(&fillBuffer));
   const std::string first = callHost(echo, resolve, "第一");
   const std::string second = callHost(echo, resolve, "second");  // the host reuses its buffer
   EXPECT_EQ(first, "第一");
   EXPECT_EQ(second, "second");
 
-  constexpr HostOperation<ResultKind::kText> text{"t"};
+  constexpr HostOperation<ResultKind::kText> text{"t", u"t"};
   EXPECT_EQ(callHost(text, resolverFor(addressOf(&returnNull))), "");
   EXPECT_EQ(callHost(text, resolverFor(addressOf(&returnEmpty))), "");
 }
 
 TEST_F(HostCallTest, BooleanIsAnyNonzeroWordAndIntegerIsTheLow32BitsSigned) {
-  constexpr HostOperation<ResultKind::kBoolean> boolean{"b"};
-  constexpr HostOperation<ResultKind::kInteger> integer{"i"};
+  constexpr HostOperation<ResultKind::kBoolean> boolean{"b", u"b"};
+  constexpr HostOperation<ResultKind::kInteger> integer{"i", u"i"};
   EXPECT_TRUE(callHost(boolean, resolverFor(addressOf(&returnTwo))));
   EXPECT_FALSE(callHost(boolean, resolverFor(addressOf(&returnNull))));
   EXPECT_EQ(callHost(integer, resolverFor(addressOf(&returnAllOnes32))), -1);
@@ -94,10 +94,10 @@ TEST_F(HostCallTest, BooleanIsAnyNonzeroWordAndIntegerIsTheLow32BitsSigned) {
 
 TEST_F(HostCallTest, AddressZeroCallsNothingAndGivesEmptyFalseOrZero) {
   const auto unavailable = resolverFor(0);
-  EXPECT_EQ(callHost(HostOperation<ResultKind::kText, T>{"a"}, unavailable, "x"), "");
-  EXPECT_FALSE(callHost(HostOperation<ResultKind::kBoolean>{"b"}, unavailable));
-  EXPECT_EQ(callHost(HostOperation<ResultKind::kInteger, T, T, B>{"c"}, unavailable, "x", "y", true), 0);
-  callHost(HostOperation<ResultKind::kNone, T>{"d"}, unavailable, "x");
+  EXPECT_EQ(callHost(HostOperation<ResultKind::kText, T>{"a", u"a"}, unavailable, "x"), "");
+  EXPECT_FALSE(callHost(HostOperation<ResultKind::kBoolean>{"b", u"b"}, unavailable));
+  EXPECT_EQ(callHost(HostOperation<ResultKind::kInteger, T, T, B>{"c", u"c"}, unavailable, "x", "y", true), 0);
+  callHost(HostOperation<ResultKind::kNone, T>{"d", u"d"}, unavailable, "x");
   EXPECT_EQ(asked_, 4);
   EXPECT_TRUE(callLog().take().empty());
 }

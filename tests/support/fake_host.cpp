@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "gateway/host_abi.h"
+#include "loader/host_answers.h"
 #include "os/codec.h"
 
 namespace corvalin::testing {
@@ -17,10 +18,10 @@ std::string textAt(Word word) {
 }
 
 // The answer must stay readable until the plugin has copied it, after the call returns.
-Word answer(std::string text) {
-  thread_local std::string held;
-  held = std::move(text);
-  return reinterpret_cast<Word>(held.c_str());
+Word answer(const std::string& text) {
+  // Never destroyed: a plugin thread may still answer while the process exits.
+  static loader::HostAnswers& answers = *new loader::HostAnswers();
+  return reinterpret_cast<Word>(answers.keep(text));
 }
 
 Word CORVALIN_HOST_CALL writeLog(Word text) {
@@ -66,7 +67,8 @@ void PrintTo(const HostCall& call, std::ostream* out) {
 }
 
 FakeHost& FakeHost::instance() {
-  static FakeHost host;
+  // Never destroyed: a plugin thread may still call the host while the process exits.
+  static FakeHost& host = *new FakeHost();
   return host;
 }
 

@@ -17,19 +17,19 @@ void FaultyFileSystem::failNth(FileOperation kind, int k, bool forGood, Fault fa
   nth_ = k;
   forGood_ = forGood;
   fault_ = fault;
-  struck_ = false;
+  strikes_ = 0;
 }
 
 void FaultyFileSystem::heal() {
   os::MutexLock lock(mutex_);
   counts_ = {};
   kind_.reset();
-  struck_ = false;
+  strikes_ = 0;
 }
 
-bool FaultyFileSystem::struck() const {
+int FaultyFileSystem::strikes() const {
   os::MutexLock lock(mutex_);
-  return struck_;
+  return strikes_;
 }
 
 int FaultyFileSystem::count(FileOperation kind) const {
@@ -43,7 +43,7 @@ bool FaultyFileSystem::fails(FileOperation kind) {
     os::MutexLock lock(mutex_);
     const int n = ++counts_[static_cast<size_t>(kind)];
     if (kind_ != kind || n < nth_ || (n > nth_ && !forGood_)) return false;
-    struck_ = true;
+    ++strikes_;
     fault = fault_;
   }
   if (fault == Fault::kThrow) throw std::runtime_error(std::string("injected fault: ") + nameOf(kind));

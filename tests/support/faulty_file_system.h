@@ -27,8 +27,8 @@ class FaultyFileSystem final : public os::FileSystem {
   // one as well. One fault is armed at a time; arming another replaces it.
   void failNth(FileOperation kind, int k, bool forGood = false, Fault fault = Fault::kFail) EXCLUDES(mutex_);
   void heal() EXCLUDES(mutex_);
-  // Whether the armed fault has struck.
-  bool struck() const EXCLUDES(mutex_);
+  // How often the armed fault has struck.
+  int strikes() const EXCLUDES(mutex_);
   // Operations of `kind` since the last failNth or heal.
   int count(FileOperation kind) const EXCLUDES(mutex_);
 
@@ -53,7 +53,7 @@ class FaultyFileSystem final : public os::FileSystem {
   int nth_ GUARDED_BY(mutex_) = 0;
   bool forGood_ GUARDED_BY(mutex_) = false;
   Fault fault_ GUARDED_BY(mutex_) = Fault::kFail;
-  bool struck_ GUARDED_BY(mutex_) = false;
+  int strikes_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace corvalin::testing

@@ -49,11 +49,12 @@ size_t ManualClock::waiting() const {
 }
 
 bool ManualClock::awaitWaiting(size_t count, std::chrono::milliseconds timeout) const {
-  return awaitState([&] { return waiting_.size() >= count; }, timeout);
+  // awaitState tests it under the lock.
+  return awaitState([&]() NO_THREAD_SAFETY_ANALYSIS { return waiting_.size() >= count; }, timeout);
 }
 
 bool ManualClock::awaitWaitsBegun(size_t count, std::chrono::milliseconds timeout) const {
-  return awaitState([&] { return begun_ >= count; }, timeout);
+  return awaitState([&]() NO_THREAD_SAFETY_ANALYSIS { return begun_ >= count; }, timeout);
 }
 
 bool ManualClock::awaitState(const std::function<bool()>& holds, std::chrono::milliseconds timeout) const {

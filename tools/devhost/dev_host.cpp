@@ -22,6 +22,13 @@ HostArgument argumentOf(ArgKind kind, Word word) {
   return {text, false};
 }
 
+// The message a send carries, to tell its resends: the operation and every argument.
+std::string messageKey(const HostCall& call) {
+  std::string key = std::to_string(call.operation);
+  for (const HostArgument& arg : call.args) key.append("\x1f").append(arg.text);
+  return key;
+}
+
 }  // namespace
 
 DevHost::DevHost(Transcript& transcript) : transcript_(transcript) { installHostHandler(this); }
@@ -29,13 +36,12 @@ DevHost::DevHost(Transcript& transcript) : transcript_(transcript) { installHost
 DevHost::~DevHost() { installHostHandler(nullptr); }
 
 void DevHost::setBehaviour(const HostBehaviour& behaviour) {
-  setRateLimitedSends(behaviour.rateLimitedSends);
+  rateLimit_.reset(behaviour.rateLimit);
+  resends_.clear();
   setDelay(behaviour.delay);
   std::lock_guard lock(mutex_);
   unavailable_ = behaviour.unavailable;
 }
-
-void DevHost::setRateLimitedSends(int count) { rateLimitedLeft_.store(count); }
 
 void DevHost::setDelay(std::chrono::milliseconds delay) { delayMs_.store(delay.count()); }
 
@@ -55,6 +61,10 @@ std::string DevHost::functionTable() const {
 
 void DevHost::recordInto(HostCallQueue* queue) { queue_.store(queue); }
 
+void DevHost::exportReturned() { resends_.exportReturned(std::this_thread::get_id()); }
+
+void DevHost::pluginUnloaded() { resends_.clear(); }
+
 Word DevHost::onHostCall(size_t operation, const Word* args) {
   const OperationSignature& signature = kOperations[operation];
   HostCall call;
@@ -62,17 +72,13 @@ Word DevHost::onHostCall(size_t operation, const Word* args) {
   for (int i = 0; i < signature.arity; ++i) call.args.push_back(argumentOf(signature.args[i], args[i]));
 
   if (const long long ms = delayMs_.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  call.response = respond(operation, call);
+  call.response = respond(operation, &call);
   transcript_.hostCall(call);
   if (HostCallQueue* queue = queue_.load()) queue->push(call);
 
   switch (signature.result) {
-    case ResultKind::kText: {
-      // Valid until this thread's next call: the plugin copies it right after the call.
-      thread_local std::string answer;
-      answer = call.response;
-      return reinterpret_cast<Word>(answer.c_str());
-    }
+    case ResultKind::kText:
+      return reinterpret_cast<Word>(answers_.keep(call.response));
     case ResultKind::kBoolean:
     case ResultKind::kInteger:
       return 1;
@@ -82,13 +88,12 @@ Word DevHost::onHostCall(size_t operation, const Word* args) {
   return 0;
 }
 
-std::string DevHost::respond(size_t operation, const HostCall& call) {
+std::string DevHost::respond(size_t operation, HostCall* call) {
   if (isSendOperation(operation)) {
     const unsigned n = ++sendCount_;
-    int left = rateLimitedLeft_.load();
-    while (left > 0 && !rateLimitedLeft_.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left > 0) return kRateLimitResponse;
+    call->refused = rateLimit_.refuses(call->args.empty() ? std::string() : call->args[0].text);
+    call->resend = resends_.noteSend(messageKey(*call), std::this_thread::get_id(), call->refused);
+    if (call->refused) return kRateLimitResponse;
     return "{\"id\":\"devhost-" + std::to_string(n) + "\",\"message\":\"ok\"}";
   }
   switch (operation) {
@@ -104,7 +109,7 @@ std::string DevHost::respond(size_t operation, const HostCall& call) {
     }
     case kSetLatestMessageId: {
       std::lock_guard lock(mutex_);
-      latestMessageId_ = call.args[0].text;
+      latestMessageId_ = call->args[0].text;
       return {};
     }
     case kAnswerInteraction:

@@ -22,6 +22,8 @@ struct HostCall {
   size_t operation = 0;
   std::vector<HostArgument> args;
   std::string response;  // what the host answered (code page 936), for text results
+  bool refused = false;  // a send the host answered with the platform's rate limit
+  bool resend = false;   // a send that repeats a refused one
 };
 
 class HostCallQueue {

@@ -2,7 +2,7 @@
 
 #include "devhost/scenario.h"
 #include "devhost/scenario_runner.h"
-#include "devhost/step_syntax.h"
+#include "devhost/step_table.h"
 #include "devhost/terminal.h"
 #include "devhost/transcript.h"
 
@@ -10,16 +10,21 @@ namespace corvalin::devhost {
 
 namespace {
 
+constexpr size_t kUsageColumn = 44;
+
+std::string helpLine(std::string_view usage, std::string_view help) {
+  std::string line = "   " + std::string(usage);
+  line.append(usage.size() < kUsageColumn ? kUsageColumn - usage.size() : 1, ' ');
+  return line + std::string(help) + "\n";
+}
+
 void showHelp(Transcript& transcript) {
   std::string text = u8"每行一个步骤（与场景文件相同，见 docs/scenarios.md）；消息 ID 写 - 则自动编号。\n";
-  size_t count = 0;
-  const StepSyntax* steps = allSteps(&count);
-  for (size_t i = 0; i < count; ++i) {
-    if (std::string_view(steps[i].keyword) == "expect" || std::string_view(steps[i].keyword) == "quiet") continue;
-    text += std::string("   ") + steps[i].usage + "\n";
+  for (const StepDef& step : allSteps()) {
+    if (step.place != StepPlace::kScenarioOnly) text += helpLine(step.usage, step.help);
   }
-  text += u8"   help                                     本说明\n";
-  text += u8"   quit                                     卸载插件并退出\n";
+  text += helpLine("help", u8"本说明");
+  text += helpLine("quit", u8"卸载插件并退出");
   text += u8"例如：friend 10001 - #设置主人\n";
   transcript.block(text);
 }
@@ -28,9 +33,9 @@ void showHelp(Transcript& transcript) {
 
 int runRepl(ScenarioRunner& runner, Transcript& transcript, bool prompt) {
   transcript.note(u8"repl：输入 help 查看步骤，quit 退出");
-  Step start;
-  start.keyword = "start";
-  runner.runStep("repl", start);
+  StepChecker checker(true);
+  std::optional<ScenarioError> error;
+  if (const auto start = checker.check("start", 0, &error)) runner.runStep("repl", *start);
   int lineNumber = 0;
   for (;;) {
     if (prompt) writeOutput("> ");
@@ -41,14 +46,12 @@ int runRepl(ScenarioRunner& runner, Transcript& transcript, bool prompt) {
       showHelp(transcript);
       continue;
     }
-    ParseError error;
-    error.line = 0;
-    const auto step = parseStep(*line, lineNumber, &error);
-    if (!step) {
-      if (error.line) transcript.failure("repl:" + std::to_string(error.line) + ": " + error.message);
-      continue;
+    error.reset();
+    if (const auto step = checker.check(*line, lineNumber, &error)) {
+      runner.runStep("repl", *step);
+    } else if (error) {
+      transcript.failure("repl:" + std::to_string(error->line) + ": " + error->message);
     }
-    runner.runStep("repl", *step);
   }
   return 0;
 }

@@ -1,8 +1,11 @@
 #include "devhost/scenario.h"
 
 #include <cstdlib>
+#include <limits>
 
-#include "devhost/step_syntax.h"
+#include "devhost/host_operations.h"
+#include "devhost/plugin_fields.h"
+#include "os/codec.h"
 
 namespace corvalin::devhost {
 
@@ -51,6 +54,26 @@ bool restIsBlank(const std::string& line, size_t pos) {
   return pos == line.size();
 }
 
+bool parseWholeNumber(const std::string& text, long long* number) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  *number = std::strtoll(text.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+std::optional<size_t> operationNamed(const std::string& utf8Name) {
+  return operationIndex(os::cp936FromUtf8(utf8Name));
+}
+
+constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();
+
+// Where the expected texts of a host call start, when the step has them.
+std::optional<size_t> callArgumentsAt(const StepDef& def) {
+  const ArgList& a = def.args;
+  if (a.count > 0 && a.kinds[a.count - 1] == StepArgKind::kCallArguments) return a.count - 1;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool parseDuration(const std::string& text, std::chrono::milliseconds* duration) {
@@ -72,74 +95,219 @@ bool parseDuration(const std::string& text, std::chrono::milliseconds* duration)
   return true;
 }
 
-std::optional<Step> parseStep(const std::string& rawLine, int lineNumber, ParseError* error) {
-  std::string line = rawLine;
+namespace {
+
+// The step a line names with its first word, or its first two ("host delay"); `pos` moves
+// past them.
+const StepDef* readKeyword(const std::string& line, size_t* pos, std::string* error) {
+  Token token;
+  nextToken(line, pos, &token, error);
+  if (token.quoted) {
+    *error = "a step starts with its keyword, not with a quoted text";
+    return nullptr;
+  }
+  std::string keyword = token.raw;
+  if (opensTwoWordStep(keyword)) {
+    Token second;
+    const bool named = nextToken(line, pos, &second, error) && !second.quoted;
+    if (!named || !findStep(keyword + " " + second.raw)) {
+      *error = keyword + (named ? " has no setting \"" + second.raw + "\"" : " needs a setting") + " (" +
+               secondWordsAfter(keyword) + ")";
+      return nullptr;
+    }
+    keyword += " " + second.raw;
+  }
+  const StepDef* def = findStep(keyword);
+  if (!def) *error = "unknown step \"" + keyword + "\"";
+  return def;
+}
+
+// The arguments as written. The last one, unquoted and followed by more, runs to the end of
+// the line, spaces, quotes and all; for a host call's expected texts the operation tells
+// which one is last.
+bool readArguments(const std::string& line, size_t pos, Step* step, std::optional<size_t>* operation,
+                   std::string* error) {
+  const std::optional<size_t> callAt = callArgumentsAt(*step->def);
+  Token token;
+  for (;;) {
+    const size_t count =
+        callAt ? (*operation ? *callAt + kOperations[**operation].arity : kAnyNumber) : step->def->args.count;
+    if (!nextToken(line, &pos, &token, error)) break;
+    StepArgument arg;
+    if (step->args.size() + 1 == count && !token.quoted && !restIsBlank(line, pos)) {
+      arg.raw = line.substr(token.start);
+      pos = line.size();
+    } else {
+      arg.raw = token.raw;
+    }
+    if (callAt && step->args.size() + 1 == *callAt) *operation = operationNamed(arg.raw);
+    step->args.push_back(std::move(arg));
+  }
+  return error->empty();
+}
+
+bool checkCount(const Step& step, const std::optional<size_t>& operation, std::string* error) {
+  const StepDef& def = *step.def;
+  const size_t given = step.args.size();
+  const std::string usage = "; usage: " + std::string(def.usage);
+  const std::optional<size_t> callAt = callArgumentsAt(def);
+  if (!callAt) {
+    if (given >= def.args.required && given <= def.args.count) return true;
+    *error = "wrong number of arguments" + usage;
+    return false;
+  }
+  if (given < *callAt) {
+    *error = "wrong number of arguments" + usage;
+    return false;
+  }
+  // An unknown operation is reported with the argument that names it.
+  const size_t arity = operation ? static_cast<size_t>(kOperations[*operation].arity) : given - *callAt;
+  if (given == *callAt + arity) return true;
+  *error = step.args[*callAt - 1].raw + " takes " + std::to_string(arity) + " arguments, this step gives " +
+           std::to_string(given - *callAt) + usage;
+  return false;
+}
+
+}  // namespace
+
+std::optional<Step> StepChecker::check(std::string_view rawLine, int lineNumber, std::optional<ScenarioError>* error) {
+  std::string line(rawLine);
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  size_t first = 0;
-  while (first < line.size() && isBlank(line[first])) ++first;
-  if (first == line.size() || line[first] == '#') return std::nullopt;
+  if (restIsBlank(line, 0) || line[line.find_first_not_of(" \t")] == '#') return std::nullopt;
+  std::string why;
+  auto wrong = [&] {
+    *error = ScenarioError{lineNumber, why};
+    return std::nullopt;
+  };
 
   size_t pos = 0;
-  Token token;
-  std::string message;
-  nextToken(line, &pos, &token, &message);
   Step step;
   step.line = lineNumber;
-  step.keyword = token.raw;
-  const StepSyntax* syntax = stepSyntax(step.keyword);
-  if (!syntax || token.quoted) {
-    *error = {lineNumber, "unknown step \"" + step.keyword + "\""};
-    return std::nullopt;
+  step.def = readKeyword(line, &pos, &why);
+  if (!step.def) return wrong();
+  const StepDef& def = *step.def;
+  if (def.place == StepPlace::kScenarioOnly && interactive_) {
+    why = std::string(def.keyword) + " belongs in scenario files: the repl checks no host calls";
+    return wrong();
   }
-  while (nextToken(line, &pos, &token, &message)) {
-    // The last argument, unquoted and followed by more, runs to the end of the line,
-    // spaces, quotes and all.
-    const bool last = syntax->maxArgs > 0 && static_cast<int>(step.args.size()) + 1 == syntax->maxArgs;
-    if (last && !token.quoted && !restIsBlank(line, pos)) {
-      step.args.push_back(line.substr(token.start));
-      pos = line.size();
-      break;
-    }
-    step.args.push_back(token.raw);
+  if (def.place == StepPlace::kReplOnly && !interactive_) {
+    why = std::string(def.keyword) + " only works in the repl: it waits for a person";
+    return wrong();
   }
-  if (!message.empty()) {
-    *error = {lineNumber, message};
-    return std::nullopt;
+  std::optional<size_t> operation;
+  if (!readArguments(line, pos, &step, &operation, &why) || !checkCount(step, operation, &why)) return wrong();
+  const std::optional<size_t> callAt = callArgumentsAt(def);
+  for (size_t i = 0; i < step.args.size(); ++i) {
+    step.args[i].kind = callAt && i >= *callAt ? StepArgKind::kExpected : def.args.kinds[i];
+    if (!checkArgument(def, &step.args[i], &why)) return wrong();
   }
-  const int count = static_cast<int>(step.args.size());
-  if (count < syntax->minArgs || (syntax->maxArgs >= 0 && count > syntax->maxArgs)) {
-    *error = {lineNumber, std::string("wrong number of arguments; usage: ") + syntax->usage};
-    return std::nullopt;
+  if (def.result == StepResult::kReads && !haveInput_) {
+    why = std::string(def.keyword) + " has no message or event before it whose result it could read";
+    return wrong();
   }
-  std::chrono::milliseconds duration;
-  const bool paced = step.keyword == "wait" || step.keyword == "quiet";
-  if (paced && !parseDuration(step.args[0], &duration)) {
-    *error = {lineNumber, "\"" + step.args[0] + "\" is no duration (write 500ms, 2s or 1.5min)"};
-    return std::nullopt;
-  }
+  if (!checkNames(step, &why)) return wrong();
+  learn(step);
   return step;
 }
 
-bool parseScenario(const std::string& name, const std::string& text, Scenario* scenario, ParseError* error) {
+bool StepChecker::checkArgument(const StepDef& def, StepArgument* arg, std::string* error) const {
+  switch (arg->kind) {
+    case StepArgKind::kText:
+    case StepArgKind::kExpected:
+    case StepArgKind::kMessageId:
+    case StepArgKind::kCallArguments:
+      if (arg->kind == StepArgKind::kMessageId && arg->raw == "-") {
+        arg->generatedId = true;
+        return true;
+      }
+      if (!TextPattern::parse(arg->raw, &arg->pattern, error)) return false;
+      if (arg->kind != StepArgKind::kExpected && !arg->pattern.captures().empty()) {
+        *error = "{?" + arg->pattern.captures().front() + "} captures only in an expected text (expect, file, plugin)";
+        return false;
+      }
+      return true;
+    case StepArgKind::kName:
+      if (isValueName(arg->raw)) return true;
+      *error = "\"" + arg->raw + "\" is no name: a name is letters, digits, _ and -";
+      return false;
+    case StepArgKind::kDuration:
+      if (parseDuration(arg->raw, &arg->duration)) return true;
+      *error = "\"" + arg->raw + "\" is no duration (write 500ms, 2s or 1.5min)";
+      return false;
+    case StepArgKind::kCount:
+    case StepArgKind::kNumber:
+      if (parseWholeNumber(arg->raw, &arg->number) && (arg->kind == StepArgKind::kNumber || arg->number >= 0)) {
+        return true;
+      }
+      *error =
+          "\"" + arg->raw + "\" is no " + (arg->kind == StepArgKind::kCount ? "count (0, 1, 2, …)" : "whole number");
+      return false;
+    case StepArgKind::kOperation:
+      if (const auto operation = operationNamed(arg->raw)) {
+        arg->operation = *operation;
+        return true;
+      }
+      *error = "no host operation named " + arg->raw;
+      return false;
+    case StepArgKind::kPluginField: {
+      const auto fields = pluginFields();
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == arg->raw) {
+          arg->number = static_cast<long long>(i);
+          return true;
+        }
+      }
+      *error = std::string(def.keyword) + " shows " + pluginFieldNames() + ", not " + arg->raw;
+      return false;
+    }
+  }
+  return false;
+}
+
+bool StepChecker::checkNames(const Step& step, std::string* error) const {
+  for (const StepArgument& arg : step.args) {
+    if (!isTextKind(arg.kind) || arg.generatedId) continue;
+    for (const std::string& name : arg.pattern.references()) {
+      if (names_.count(name)) continue;
+      *error = "no value named {" + name + "} here (set it with let, or capture it with {?" + name +
+               "} in an earlier expectation)";
+      return false;
+    }
+  }
+  return true;
+}
+
+void StepChecker::learn(const Step& step) {
+  for (const StepArgument& arg : step.args) {
+    if (arg.kind == StepArgKind::kName) names_.insert(arg.raw);
+    if (arg.kind == StepArgKind::kExpected) {
+      for (const std::string& name : arg.pattern.captures()) names_.insert(name);
+    }
+  }
+  if (step.def->result == StepResult::kGives) haveInput_ = true;
+}
+
+bool parseScenario(const std::string& name, std::string_view text, Scenario* scenario,
+                   std::vector<ScenarioError>* errors) {
   scenario->name = name;
   scenario->steps.clear();
+  errors->clear();
+  StepChecker checker(false);
   size_t pos = 0;
   int lineNumber = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     ++lineNumber;
-    ParseError lineError;
-    lineError.line = 0;
-    if (auto step = parseStep(text.substr(pos, end - pos), lineNumber, &lineError)) {
+    std::optional<ScenarioError> error;
+    if (auto step = checker.check(text.substr(pos, end - pos), lineNumber, &error)) {
       scenario->steps.push_back(std::move(*step));
-    } else if (lineError.line != 0) {
-      *error = lineError;
-      return false;
+    } else if (error) {
+      errors->push_back(std::move(*error));
     }
     pos = end + 1;
   }
-  return true;
+  return errors->empty();
 }
 
 }  // namespace corvalin::devhost

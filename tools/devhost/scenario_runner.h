@@ -1,30 +1,23 @@
-// Runs scenario steps against the plugin through the dev host: inputs go to the plugin's
-// exports, expectations are checked against the host calls in the order they happened,
-// against the data files and against what the plugin told the host. The first mismatch
-// stops the run with a report of expected and received bytes.
+// Runs checked scenario steps against the plugin through the dev host: each step's texts
+// get their values, the step is echoed with them where it shows nothing else, and its
+// action from the step table runs. The first mismatch stops a scenario with a report of
+// the expected and the received bytes.
 #pragma once
 
-#include <chrono>
 #include <string>
+#include <vector>
 
-#include "devhost/dev_host.h"
 #include "devhost/host_call.h"
+#include "devhost/runner_options.h"
 #include "devhost/scenario.h"
-#include "devhost/text_pattern.h"
+#include "devhost/step_context.h"
 
 namespace corvalin::devhost {
 
 class DataFolderView;
+class DevHost;
 class PluginDriver;
 class Transcript;
-
-struct RunnerOptions {
-  std::chrono::milliseconds timeout{5000};  // how long an expectation waits for the host call
-  std::chrono::milliseconds settle{300};    // how long the end of a scenario waits for stray calls
-  bool interactive = false;                 // the repl: no expectations on host calls, settings allowed
-  HostBehaviour behaviour;                  // the host's behaviour at the start of each scenario
-  bool keepData = false;                    // keep the data folder between scenarios
-};
 
 class ScenarioRunner {
  public:
@@ -35,24 +28,15 @@ class ScenarioRunner {
   ScenarioRunner& operator=(const ScenarioRunner&) = delete;
 
   // A fresh host and data folder, every step, then a check for stray host calls; the plugin
-  // is stopped at the end. False on the first mismatch or error, which is reported.
+  // is stopped at the end. False on the first mismatch, which is reported.
   bool run(const Scenario& scenario);
 
   // One step, reported under `source` (a file name, or "repl").
   bool runStep(const std::string& source, const Step& step);
 
  private:
-  bool fail(const Step& step, const std::string& message);
-  bool ensureStarted(const Step& step);
-  bool literal(const Step& step, size_t arg, std::string* cp936);
-  bool matches(const Step& step, const std::string& what, size_t arg, const std::string& received,
-               CapturedValues* captured);
-  bool messageId(const Step& step, size_t arg, std::string* cp936);
-
-  bool expectCall(const Step& step);
-  bool expectQuiet(const Step& step);
-  bool configureHost(const Step& step);
-  bool showFiles(const Step& step);
+  // The step's arguments with their values; false (reported) for a name without a value.
+  bool bind(const Step& step, std::vector<StepArgument>* bound);
 
   PluginDriver& plugin_;
   DevHost& host_;
@@ -60,11 +44,11 @@ class ScenarioRunner {
   const DataFolderView& data_;
   RunnerOptions options_;
   HostCallQueue queue_;
-  CapturedValues values_;
-  std::string source_;
-  int lastResult_ = 0;
-  bool haveResult_ = false;
-  unsigned autoId_ = 0;
+  StepContext context_;
+  unsigned generatedIds_ = 0;
 };
+
+// A step as the transcript echoes it: its keyword and its arguments with their values.
+std::string echoOf(const Step& step, const std::vector<StepArgument>& bound);
 
 }  // namespace corvalin::devhost

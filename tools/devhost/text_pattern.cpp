@@ -1,5 +1,6 @@
 #include "devhost/text_pattern.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "os/codec.h"
@@ -14,19 +15,31 @@ bool isNameChar(char c) {
 
 }  // namespace
 
-bool TextPattern::compile(std::string_view raw, const CapturedValues& values, TextPattern* pattern,
-                          std::string* error) {
-  std::vector<Piece> pieces;
+bool isValueName(std::string_view name) { return !name.empty() && std::all_of(name.begin(), name.end(), isNameChar); }
+
+void TextPattern::append(Piece piece) {
+  if (piece.kind == PieceKind::kText) {
+    if (piece.text.empty()) return;
+    if (!pieces_.empty() && pieces_.back().kind == PieceKind::kText) {
+      pieces_.back().text += piece.text;
+      return;
+    }
+  }
+  pieces_.push_back(std::move(piece));
+}
+
+bool TextPattern::parse(std::string_view raw, TextPattern* pattern, std::string* error) {
+  TextPattern parsed;
   std::string literal;  // UTF-8 until the piece is complete
   auto flush = [&] {
-    if (!literal.empty()) pieces.push_back({false, os::cp936FromUtf8(literal)});
+    parsed.append({PieceKind::kText, os::cp936FromUtf8(literal)});
     literal.clear();
   };
   for (size_t i = 0; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c == '\\') {
       if (i + 1 == raw.size()) {
-        *error = "a backslash ends the text";
+        *error = "a backslash ends the text (write \\\\ for a backslash)";
         return false;
       }
       switch (const char e = raw[++i]) {
@@ -46,7 +59,7 @@ bool TextPattern::compile(std::string_view raw, const CapturedValues& values, Te
           literal += e;
           break;
         default:
-          *error = std::string("unknown escape \\") + e;
+          *error = std::string("unknown escape \\") + e + " (write \\r \\n \\t \\\\ \\\" \\{ \\})";
           return false;
       }
       continue;
@@ -57,47 +70,70 @@ bool TextPattern::compile(std::string_view raw, const CapturedValues& values, Te
     }
     // A brace that does not open a placeholder is text, so that JSON reads as written.
     const bool capture = i + 1 < raw.size() && raw[i + 1] == '?';
-    size_t nameEnd = i + 1 + capture;
+    const size_t nameStart = i + 1 + capture;
+    size_t nameEnd = nameStart;
     while (nameEnd < raw.size() && isNameChar(raw[nameEnd])) ++nameEnd;
-    if (nameEnd == i + 1 + capture || nameEnd == raw.size() || raw[nameEnd] != '}') {
+    if (nameEnd == nameStart || nameEnd == raw.size() || raw[nameEnd] != '}') {
       literal += c;
       continue;
     }
-    const std::string name(raw.substr(i + 1 + capture, nameEnd - i - 1 - capture));
-    const size_t close = nameEnd;
-    if (capture) {
-      flush();
-      if (!pieces.empty() && pieces.back().capture) {
-        *error = "two captures must be separated by text";
-        return false;
-      }
-      pieces.push_back({true, name});
-    } else {
-      const auto found = values.find(name);
-      if (found == values.end()) {
-        *error = "no value named {" + name + "} yet (capture one with {?" + name + "} or set it with let)";
-        return false;
-      }
-      literal += found->second;
+    flush();
+    const std::string name(raw.substr(nameStart, nameEnd - nameStart));
+    if (capture && !parsed.pieces_.empty() && parsed.pieces_.back().kind == PieceKind::kCapture) {
+      *error = "two captures must be separated by text";
+      return false;
     }
-    i = close;
+    parsed.append({capture ? PieceKind::kCapture : PieceKind::kReference, name});
+    i = nameEnd;
   }
   flush();
-  pattern->pieces_ = std::move(pieces);
+  *pattern = std::move(parsed);
   return true;
 }
 
-bool TextPattern::hasCaptures() const {
+std::vector<std::string> TextPattern::references() const {
+  std::vector<std::string> names;
   for (const Piece& p : pieces_) {
-    if (p.capture) return true;
+    if (p.kind == PieceKind::kReference) names.push_back(p.text);
   }
-  return false;
+  return names;
+}
+
+std::vector<std::string> TextPattern::captures() const {
+  std::vector<std::string> names;
+  for (const Piece& p : pieces_) {
+    if (p.kind == PieceKind::kCapture) names.push_back(p.text);
+  }
+  return names;
+}
+
+bool TextPattern::bind(const CapturedValues& values, TextPattern* bound, std::string* error) const {
+  TextPattern result;
+  for (const Piece& p : pieces_) {
+    if (p.kind != PieceKind::kReference) {
+      if (p.kind == PieceKind::kCapture && !result.pieces_.empty() &&
+          result.pieces_.back().kind == PieceKind::kCapture) {
+        *error = "two captures must be separated by text, and the value between them is empty";
+        return false;
+      }
+      result.append(p);
+      continue;
+    }
+    const auto found = values.find(p.text);
+    if (found == values.end()) {
+      *error = "no value named {" + p.text + "} yet (capture one with {?" + p.text + "} or set it with let)";
+      return false;
+    }
+    result.append({PieceKind::kText, os::cp936FromUtf8(found->second)});
+  }
+  *bound = std::move(result);
+  return true;
 }
 
 std::string TextPattern::text() const {
   std::string out;
   for (const Piece& p : pieces_) {
-    if (!p.capture) out += p.text;
+    if (p.kind == PieceKind::kText) out += p.text;
   }
   return out;
 }
@@ -105,8 +141,10 @@ std::string TextPattern::text() const {
 std::string TextPattern::display() const {
   std::string out;
   for (const Piece& p : pieces_) {
-    if (p.capture) {
+    if (p.kind == PieceKind::kCapture) {
       out += "{?" + p.text + "}";
+    } else if (p.kind == PieceKind::kReference) {
+      out += "{" + p.text + "}";
     } else {
       const std::string q = quoted(p.text);
       out += q.substr(1, q.size() - 2);
@@ -120,7 +158,7 @@ bool TextPattern::match(std::string_view received, CapturedValues* values, Misma
   CapturedValues found;
   for (size_t i = 0; i < pieces_.size(); ++i) {
     const Piece& p = pieces_[i];
-    if (!p.capture) {
+    if (p.kind != PieceKind::kCapture) {
       size_t same = 0;
       while (same < p.text.size() && pos + same < received.size() && received[pos + same] == p.text[same]) ++same;
       if (same < p.text.size()) {
@@ -130,7 +168,7 @@ bool TextPattern::match(std::string_view received, CapturedValues* values, Misma
       pos += same;
       continue;
     }
-    // A capture runs up to the text that follows it (which compile made sure is literal).
+    // A capture runs up to the text that follows it (bind made sure it is text).
     size_t end = received.size();
     if (i + 1 < pieces_.size()) {
       end = received.find(pieces_[i + 1].text, pos);

@@ -1,6 +1,5 @@
 #include "devhost/transcript.h"
 
-#include "devhost/dev_host.h"
 #include "devhost/host_operations.h"
 #include "devhost/terminal.h"
 #include "os/codec.h"
@@ -11,6 +10,7 @@ namespace {
 
 constexpr char kIncoming[] = "\x1b[36m";
 constexpr char kOutgoing[] = "\x1b[32m";
+constexpr char kRefused[] = "\x1b[33m";
 constexpr char kLog[] = "\x1b[1;33m";
 constexpr char kNote[] = "\x1b[90m";
 constexpr char kNarration[] = "\x1b[1;35m";
@@ -38,7 +38,8 @@ std::string displayText(std::string_view cp936, std::string_view indent) {
 
 }  // namespace
 
-Transcript::Transcript(bool colours) : colours_(colours) {}
+Transcript::Transcript(bool colours, Output output)
+    : colours_(colours), output_(output ? std::move(output) : Output(&writeOutput)) {}
 
 std::string Transcript::paint(const char* colour, std::string_view text) const {
   if (!colours_) return std::string(text);
@@ -55,7 +56,7 @@ void Transcript::emit(const char* colour, std::string_view marker, std::string_v
   }
   line += "\n";
   std::lock_guard lock(mutex_);
-  writeOutput(line);
+  output_(line);
 }
 
 void Transcript::friendMessage(std::string_view sender, std::string_view messageId, std::string_view text) {
@@ -89,19 +90,30 @@ void Transcript::hostCall(const HostCall& call) {
     emit(kLog, u8"## 主机日志 ##", "", argumentText(a[0]));
     return;
   }
+  // An operator looks for these when the platform limits the rate.
+  std::string marks;
+  if (call.resend && call.refused) {
+    marks = u8" (重发，限流拒绝)";
+  } else if (call.resend) {
+    marks = u8" (重发)";
+  } else if (call.refused) {
+    marks = u8" (限流拒绝)";
+  }
   if (call.operation == kSendPrivateMessage || call.operation == kSendGroupMessage) {
     std::string header = name + u8" → " + argumentText(a[0]) + u8" (回复 " + argumentText(a[3]) + ")";
     if (a[2].isNull || !a[2].text.empty()) header += u8" 第三参数 " + argumentText(a[2]);
-    if (call.response == kRateLimitResponse) header += u8" [频率限制]";
-    emit(kOutgoing, "<<", header + ":", a[1].isNull ? argumentText(a[1]) : displayText(a[1].text, kBodyIndent));
+    emit(call.refused ? kRefused : kOutgoing, "<<", header + marks + ":",
+         a[1].isNull ? argumentText(a[1]) : displayText(a[1].text, kBodyIndent));
     return;
   }
   std::string header = name + "(";
   for (size_t i = 0; i < a.size(); ++i) header += (i ? ", " : "") + argumentText(a[i]);
-  emit(kOutgoing, "<<", header + ")", "");
+  emit(call.refused ? kRefused : kOutgoing, "<<", header + ")" + marks, "");
 }
 
 void Transcript::note(std::string_view utf8) { emit(kNote, "--", utf8, ""); }
+
+void Transcript::step(std::string_view utf8) { emit(kNote, "..", utf8, ""); }
 
 void Transcript::narrate(std::string_view utf8) { emit(kNarration, "==", utf8, ""); }
 
@@ -111,7 +123,7 @@ void Transcript::failure(std::string_view utf8) { emit(kFailure, "!!", utf8, "")
 
 void Transcript::block(std::string_view utf8) {
   std::lock_guard lock(mutex_);
-  writeOutput(utf8);
+  output_(utf8);
 }
 
 }  // namespace corvalin::devhost

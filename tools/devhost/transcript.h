@@ -1,9 +1,11 @@
 // The bot's traffic as a chat transcript on the terminal: UTF-8 (the plugin's texts are
 // converted from code page 936), one marked line per incoming message, event, outgoing
-// send, acknowledgement and host log line; colours only when the output is a terminal.
+// send (marked when the rate limit refused it or when it repeats a refused one),
+// acknowledgement and host log line; colours only when the output is a terminal.
 // Any thread may write to it.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,7 +16,9 @@ namespace corvalin::devhost {
 
 class Transcript {
  public:
-  explicit Transcript(bool colours);
+  using Output = std::function<void(std::string_view utf8)>;
+  // Writes to standard output unless told otherwise.
+  explicit Transcript(bool colours, Output output = {});
 
   // Texts of the plugin's side (ids, message texts) are code page 936.
   void friendMessage(std::string_view sender, std::string_view messageId, std::string_view text);
@@ -27,6 +31,7 @@ class Transcript {
 
   // The dev host's own lines, UTF-8.
   void note(std::string_view utf8);     // what the host did (load, Init, Enable, …)
+  void step(std::string_view utf8);     // a scenario step, its values expanded
   void narrate(std::string_view utf8);  // a walkthrough's explanation
   void success(std::string_view utf8);
   void failure(std::string_view utf8);  // a mismatch or an error
@@ -37,6 +42,7 @@ class Transcript {
   std::string paint(const char* colour, std::string_view text) const;
 
   bool colours_;
+  Output output_;
   std::mutex mutex_;
 };
 

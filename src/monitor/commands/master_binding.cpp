@@ -1,25 +1,47 @@
 #include "monitor/commands/master_binding.h"
 
+#include <cstdint>
+#include <optional>
 #include <tuple>
 
 #include "datafiles/data_files.h"
 #include "monitor/commands/verification_code.h"
 #include "monitor/delivery/reply.h"
+#include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
 
 namespace {
 
+// The new master's id shows in the host's log as forwards show user ids.
+constexpr size_t kUserIdCut = 11;
+
+// The pending code, while it is valid.
+std::optional<std::string> validPendingCode(const datafiles::DataFolder& folder, int64_t now) {
+  std::string code = folder.read(datafiles::kPendingCodeKey);
+  if (code.empty() || !verificationCodeValid(folder.read(datafiles::kPendingCodeTimeKey), now)) return std::nullopt;
+  return code;
+}
+
 void requestCode(PluginState& state, const ChatMessage& message) {
-  const std::optional<std::string> code = drawVerificationCode(state.platform.random());
-  // Without a secure code there is nothing to prove; the sender may simply ask again.
-  if (!code) return;
   const datafiles::DataFolder folder = state.dataFolder();
-  if (!folder.write(datafiles::kPendingCodeKey, *code)) {
-    reply(state, message, kDataFileFailedAnswer);
-    return;
+  const int64_t now = state.clock().unixSeconds();
+  // While a code is valid every request shows that code again, so that nobody can take the
+  // code the operator is about to send away by asking for another.
+  std::optional<std::string> code = validPendingCode(folder, now);
+  if (!code) {
+    code = drawVerificationCode(state.platform.random());
+    // Without a secure code there is nothing to prove; the sender may simply ask again.
+    if (!code) return;
+    // The code before its time: when only the time fails, the new code is left expired,
+    // and an old code is never made valid again.
+    if (!folder.write(datafiles::kPendingCodeKey, *code) ||
+        !folder.write(datafiles::kPendingCodeTimeKey, std::to_string(now))) {
+      reply(state, message, kDataFileFailedAnswer);
+      return;
+    }
+    std::ignore = folder.hide(datafiles::kMasterFile);
   }
-  std::ignore = folder.hide(datafiles::kMasterFile);
   state.gateway.writeLog("「Corvalin」验证码：" + *code);
   reply(state, message,
         std::string(answerLead(message.kind)) + "请发送控制台验证码\r\n插件：Corvalin\r\n格式：#设置主人 + 验证码");
@@ -30,8 +52,8 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
   // occurrence from the spaceless text removes that prefix.
   const std::string candidate = withoutSpaces(message.text).substr(sizeof kBindCommand - 1);
   const datafiles::DataFolder folder = state.dataFolder();
-  const std::string pending = folder.read(datafiles::kPendingCodeKey);
-  if (pending.empty() || candidate != pending) {
+  const std::optional<std::string> pending = validPendingCode(folder, state.clock().unixSeconds());
+  if (!pending || candidate != *pending) {
     reply(state, message, "验证码错误");
     return;
   }
@@ -41,8 +63,11 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
   }
   // The master is bound; a code left pending can only bind whoever reads the host's log.
   std::ignore = folder.write(datafiles::kPendingCodeKey, "");
+  const bool changed = !state.masterId.equals(message.senderId);
   reply(state, message, "设置主人成功");
   state.masterId.set(message.senderId);
+  // The operator learns of every new master, whoever read the code.
+  if (changed) state.gateway.writeLog("「Corvalin」主人已变更：" + ShortId(message.senderId, kUserIdCut));
 }
 
 }  // namespace

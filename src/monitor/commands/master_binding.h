@@ -1,5 +1,6 @@
 // Master binding: anyone may ask for a verification code, which goes only to the host's
-// log; whoever sends it back with #设置主人 becomes the master.
+// log and stays the same for the ten minutes it is valid; whoever sends it back with
+// #设置主人 in that time becomes the master, and the host's log says so.
 #pragma once
 
 #include <string>
@@ -15,7 +16,7 @@ inline constexpr char kBindCommand[] = "#设置主人";
 // The sender is the bound master (no sender is while none is bound).
 bool isMaster(const PluginState& state, std::string_view senderId);
 
-// A message that starts with #设置主人: alone it asks for a new code, with a code it verifies.
+// A message that starts with #设置主人: alone it asks for the code, with a code it verifies.
 void handleMasterBinding(PluginState& state, const ChatMessage& message);
 
 // The text without its spaces: ASCII spaces and full-width ones (A1 A1), never splitting a

@@ -1,6 +1,7 @@
 #include "monitor/commands/verification_code.h"
 
 #include <array>
+#include <charconv>
 
 #include "os/platform.h"
 
@@ -25,6 +26,15 @@ std::optional<std::string> drawVerificationCode(os::SecureRandom& random) {
     }
   }
   return code;
+}
+
+bool verificationCodeValid(std::string_view requestTime, int64_t now) {
+  if (requestTime.empty()) return false;
+  int64_t requested = 0;
+  const char* end = requestTime.data() + requestTime.size();
+  const auto [stop, error] = std::from_chars(requestTime.data(), end, requested);
+  if (error != std::errc() || stop != end) return false;
+  return requested > now - kVerificationCodeLifetimeSeconds && requested <= now + kVerificationCodeLifetimeSeconds;
 }
 
 }  // namespace corvalin::monitor

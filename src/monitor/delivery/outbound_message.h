@@ -1,9 +1,11 @@
-// One text the plugin sends into a chat, and the key under which sends keep their order.
+// One text the plugin sends into a chat, the key under which sends keep their order, and the
+// one host call that sends it.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <tuple>
 
+#include "gateway/host_gateway.h"
 #include "monitor/chat/chat_message.h"
 
 namespace corvalin::monitor {
@@ -23,5 +25,9 @@ struct ChatKey {
 };
 
 inline ChatKey chatKeyOf(const OutboundMessage& message) { return {message.kind, message.target}; }
+
+// The host's answer to one call of the send operation of the message's kind; nothing when
+// the operation is unavailable and nothing was called.
+std::optional<std::string> callSend(const gateway::HostGateway& gateway, const OutboundMessage& message);
 
 }  // namespace corvalin::monitor

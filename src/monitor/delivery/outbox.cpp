@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <exception>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -9,7 +10,8 @@
 #include <vector>
 
 #include "monitor/delivery/give_up_log.h"
-#include "monitor/delivery/send_attempt.h"
+#include "monitor/delivery/rate_limit.h"
+#include "monitor/state/internal_error.h"
 #include "os/cancellable_worker.h"
 
 namespace corvalin::monitor {
@@ -18,26 +20,14 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
-// What an attempt found.
-enum class Found {
-  kDelivered,
-  kUnavailable,
-  kSuspect,  // the answer's bytes hold the rate-limit text: the JSON read has to tell
-  kRefused,
-};
+enum class Found { kDelivered, kUnavailable, kRefused };
 
-// The host thread's classification: the byte search only, never the script engine.
-Found foundByBytes(const std::optional<std::string>& answer) {
+Found foundIn(const std::optional<std::string>& answer) {
   if (!answer) return Found::kUnavailable;
-  return mayBeRateLimitAnswer(*answer) ? Found::kSuspect : Found::kDelivered;
+  return isRateLimitAnswer(*answer) ? Found::kRefused : Found::kDelivered;
 }
 
-Found confirmed(Found found, std::string_view answer) {
-  if (found != Found::kSuspect) return found;
-  return isRateLimitAnswer(answer) ? Found::kRefused : Found::kDelivered;
-}
-
-// What a settled step leaves to do outside the lock, in this order.
+// What a step leaves to do outside the lock, in this order.
 struct Aftermath {
   std::vector<std::string> lines;
   std::vector<std::pair<Completion, Delivery>> completions;
@@ -45,6 +35,7 @@ struct Aftermath {
   void complete(Completion done, Delivery delivery) {
     if (done) completions.emplace_back(std::move(done), delivery);
   }
+  bool empty() const { return lines.empty() && completions.empty(); }
 };
 
 }  // namespace
@@ -52,9 +43,8 @@ struct Aftermath {
 struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   enum class Step {
     kCallerAttempt,  // a caller is making the first attempt on its own thread
-    kWorkerAttempt,  // the worker is attempting or confirming it
+    kWorkerAttempt,  // the worker is attempting it
     kFresh,          // queued behind the chat's earlier sends, not attempted yet
-    kUnconfirmed,    // attempted by a caller; its answer may be the rate limit
     kResend,         // refused; attempted again at lastAttempt + resendWait
   };
   struct Entry {
@@ -63,17 +53,15 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
     Completion done;
     Milliseconds since{0};  // when the plugin asked for the send: the retry window's start
     Milliseconds lastAttempt{0};
-    std::string answer;  // kUnconfirmed: the host's answer to the caller's attempt
 
     bool held() const { return step != Step::kCallerAttempt; }
   };
   using Lanes = std::map<ChatKey, std::deque<Entry>>;
 
-  // One attempt or confirmation that the worker makes outside the lock.
+  // One attempt that the worker makes outside the lock.
   struct WorkerAttempt {
     ChatKey key;
     OutboundMessage message;
-    std::optional<std::string> answer;  // set: confirm this answer instead of sending
     Milliseconds attemptedAt{0};
   };
 
@@ -105,14 +93,14 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
     if (stopping) return ClaimKind::kDirect;
     auto [lane, free] = lanes.try_emplace(chatKeyOf(message));
     if (free) {
-      lane->second.push_back({Step::kCallerAttempt, {}, {}, {}, {}, {}});
+      lane->second.push_back({Step::kCallerAttempt, {}, {}, {}, {}});
       return ClaimKind::kAttempt;
     }
     if (!canHold()) {
       giveUp(message, std::move(done), after);
       return ClaimKind::kGivenUp;
     }
-    lane->second.push_back({Step::kFresh, std::move(message), std::move(done), now(), {}, {}});
+    lane->second.push_back({Step::kFresh, std::move(message), std::move(done), now(), {}});
     ++held;
     ensureWorker();
     return ClaimKind::kQueued;
@@ -122,69 +110,34 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   void attemptOnCaller(OutboundMessage message, Completion done, Aftermath& after) EXCLUDES(mutex) {
     const ChatKey key = chatKeyOf(message);
     const Milliseconds attemptedAt = now();
-    const std::optional<std::string> answer = callSend(gateway, message);
-    Found found = foundByBytes(answer);
-    {
-      os::MutexLock lock(mutex);
-      // A suspect that cannot be held is confirmed first (outside the lock), so that only a
-      // refusal is given up.
-      if (found != Found::kSuspect || canHold()) {
-        settleCallers(key, found, attemptedAt, std::move(message), std::move(done), answer, after);
-        return;
-      }
-    }
-    found = confirmed(found, *answer);
+    const Found found = foundIn(callSend(gateway, message));
     os::MutexLock lock(mutex);
-    settleCallers(key, found, attemptedAt, std::move(message), std::move(done), answer, after);
-  }
-
-  void settleCallers(const ChatKey& key, Found found, Milliseconds attemptedAt, OutboundMessage message,
-                     Completion done, const std::optional<std::string>& answer, Aftermath& after) REQUIRES(mutex) {
     Entry& head = lanes.find(key)->second.front();
     head.message = std::move(message);
     head.done = std::move(done);
     head.since = attemptedAt;
-    settle(key, found, attemptedAt, found == Found::kSuspect ? *answer : std::string(), after);
+    settle(key, found, attemptedAt, after);
   }
 
   // A send while the outbox stops: once, on the calling thread; a refusal is dropped and
   // nothing more is told.
   void attemptDirect(const OutboundMessage& message) EXCLUDES(mutex) {
-    const std::optional<std::string> answer = callSend(gateway, message);
-    if (!answer || confirmed(foundByBytes(answer), *answer) != Found::kRefused) return;
+    if (foundIn(callSend(gateway, message)) != Found::kRefused) return;
     os::MutexLock lock(mutex);
     ++droppedUncounted;
   }
 
-  Entry* headOf(const ChatKey& key) REQUIRES(mutex) {
-    const auto lane = lanes.find(key);
-    return lane == lanes.end() || lane->second.empty() ? nullptr : &lane->second.front();
-  }
-
-  // Settles the chat's head, which its settler has just attempted (or confirmed) at `attemptedAt`.
-  void settle(const ChatKey& key, Found found, Milliseconds attemptedAt, std::string answer, Aftermath& after)
-      REQUIRES(mutex) {
+  // Settles the chat's head, which its settler has just attempted at `attemptedAt`.
+  void settle(const ChatKey& key, Found found, Milliseconds attemptedAt, Aftermath& after) REQUIRES(mutex) {
     const auto lane = lanes.find(key);
     Entry& head = lane->second.front();
-    if (found == Found::kSuspect) {
-      if (!head.held()) ++held;
-      head.step = Step::kUnconfirmed;
-      head.lastAttempt = attemptedAt;
-      head.answer = std::move(answer);
-      ensureWorker();
-      return;
-    }
-    if (found == Found::kRefused && head.held() && !stopping) {
+    if (found == Found::kRefused && (head.held() ? !stopping : canHold())) {
+      if (!head.held()) {
+        ++held;
+        ensureWorker();
+      }
       head.step = Step::kResend;
       head.lastAttempt = attemptedAt;
-      head.answer.clear();
-      return;
-    }
-    if (found == Found::kRefused && canHold()) {
-      ++held;
-      head.step = Step::kResend;
-      head.lastAttempt = attemptedAt;
-      ensureWorker();
       return;
     }
     Entry settled = std::move(head);
@@ -219,8 +172,8 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
       std::deque<Entry>& entries = lane->second;
       while (!entries.empty()) {
         Entry& head = entries.front();
-        if (head.step == Step::kCallerAttempt || head.step == Step::kWorkerAttempt) break;
-        if (head.step != Step::kUnconfirmed && at - head.since >= timings.retryWindow) {
+        if (!head.held() || head.step == Step::kWorkerAttempt) break;
+        if (at - head.since >= timings.retryWindow) {
           Entry expired = std::move(head);
           entries.pop_front();
           --held;
@@ -228,14 +181,9 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
           continue;
         }
         if (head.step == Step::kResend && at < head.lastAttempt + timings.resendWait) break;
-        WorkerAttempt attempt{lane->first, head.message, std::nullopt, at};
-        if (head.step == Step::kUnconfirmed) {
-          attempt.answer = std::move(head.answer);
-          attempt.attemptedAt = head.lastAttempt;
-        }
         head.step = Step::kWorkerAttempt;
         lastServed = lane->first;
-        return attempt;
+        return WorkerAttempt{lane->first, head.message, at};
       }
       lane = entries.empty() ? lanes.erase(lane) : std::next(lane);
     }
@@ -258,6 +206,16 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   }
 
   void serve(os::StopToken& token) EXCLUDES(mutex) {
+    try {
+      serveUntilDone(token);
+    } catch (const std::exception& e) {
+      leaveAfterError(e.what());
+    } catch (...) {
+      leaveAfterError("unknown exception");
+    }
+  }
+
+  void serveUntilDone(os::StopToken& token) EXCLUDES(mutex) {
     for (;;) {
       Aftermath after;
       std::optional<WorkerAttempt> attempt;
@@ -270,7 +228,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
           return;
         }
         attempt = nextStep(after);
-        if (!attempt && after.lines.empty() && after.completions.empty()) {
+        if (!attempt && after.empty()) {
           const std::optional<Milliseconds> wake = nextWake();
           if (!wake) {
             workerLeaving = true;
@@ -282,11 +240,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
       }
       if (!napFor) {
         carryOut(after);
-        if (attempt) {
-          Aftermath settled;
-          runAttempt(*attempt, settled);
-          carryOut(settled);
-        }
+        if (attempt) runAttempt(*attempt);
         continue;
       }
       std::ignore = nap.waitFor(*napFor);
@@ -295,17 +249,30 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
     }
   }
 
-  void runAttempt(WorkerAttempt& attempt, Aftermath& after) EXCLUDES(mutex) {
-    std::optional<std::string> answer = std::move(attempt.answer);
-    if (!answer) answer = callSend(gateway, attempt.message);
-    const Found found = answer ? confirmed(foundByBytes(answer), *answer) : Found::kUnavailable;
-    os::MutexLock lock(mutex);
-    if (headOf(attempt.key)) settle(attempt.key, found, attempt.attemptedAt, {}, after);
+  void runAttempt(const WorkerAttempt& attempt) EXCLUDES(mutex) {
+    const Found found = foundIn(callSend(gateway, attempt.message));
+    Aftermath after;
+    {
+      os::MutexLock lock(mutex);
+      settle(attempt.key, found, attempt.attemptedAt, after);
+    }
+    carryOut(after);
   }
 
   void carryOut(Aftermath& after) EXCLUDES(mutex) {
-    for (const std::string& line : after.lines) gateway.writeLog(line);
+    for (const std::string& line : after.lines) std::ignore = gateway.writeLog(line);
     for (auto& [done, delivery] : after.completions) done(delivery);
+  }
+
+  // What the worker was attempting is attempted again by the next one.
+  void leaveAfterError(std::string_view what) EXCLUDES(mutex) {
+    reportInternalError(gateway, what);
+    os::MutexLock lock(mutex);
+    for (auto& [key, entries] : lanes) {
+      if (!entries.empty() && entries.front().step == Step::kWorkerAttempt) entries.front().step = Step::kResend;
+    }
+    napping = nullptr;
+    workerLeaving = true;
   }
 
   // Wakes the worker, or starts one when none runs.
@@ -349,11 +316,11 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   mutable os::Mutex mutex;
   Lanes lanes GUARDED_BY(mutex);
   size_t held GUARDED_BY(mutex) = 0;  // entries in `lanes` that are not a caller's attempt
-  GiveUpLog log GUARDED_BY(mutex);
-  bool stopping GUARDED_BY(mutex) = false;  // the stop line is written; nothing is held any more
   size_t heldElsewhere GUARDED_BY(mutex) = 0;
   // Refused while stopping and not counted by the stop line (they were never held).
   size_t droppedUncounted GUARDED_BY(mutex) = 0;
+  GiveUpLog log GUARDED_BY(mutex);
+  bool stopping GUARDED_BY(mutex) = false;  // the stop line is written; nothing is held any more
   std::optional<ChatKey> lastServed GUARDED_BY(mutex);
   std::unique_ptr<os::CancellableWorker> worker GUARDED_BY(mutex);
   bool workerLeaving GUARDED_BY(mutex) = false;        // the worker found nothing to do and returns
@@ -436,7 +403,7 @@ void Outbox::beginStop() {
     os::MutexLock lock(core_->mutex);
     line = core_->beginStop();
   }
-  if (line) core_->gateway.writeLog(*line);
+  if (line) std::ignore = core_->gateway.writeLog(*line);
 }
 
 void Outbox::stop() {
@@ -457,7 +424,7 @@ void Outbox::stop() {
     core_->workerLeaving = false;
     core_->lastServed.reset();
   }
-  if (line) core_->gateway.writeLog(*line);
+  if (line) std::ignore = core_->gateway.writeLog(*line);
 }
 
 size_t Outbox::waiting() const {

@@ -1,7 +1,7 @@
 #include "monitor/registry/reply_registry.h"
 
+#include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
-#include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
 
@@ -57,13 +57,14 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
   return now;
 }
 
-ReplyRegistry::Added ReplyRegistry::add(const datafiles::DataFolder& folder, std::string_view value) {
+ReplyRegistry::Added ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
+  const std::string value = encodeEntry(parts);
   os::MutexLock lock(mutex_);
   const Known known = inspect(folder);
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
   if (known.appendable && plainValue(value)) {
-    const std::string line = (known.stamp ? "" : kHeader) + key + "=" + std::string(value) + "\r\n";
+    const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
     if (folder.appendLines(datafiles::kRegistryFile, line)) {
       remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
       return {number, true};
@@ -91,7 +92,7 @@ int ReplyRegistry::count(const datafiles::DataFolder& folder) {
 
 std::vector<std::string> ReplyRegistry::entry(const datafiles::DataFolder& folder, std::string_view idText) {
   os::MutexLock lock(mutex_);
-  return SplitText(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText), ":");
+  return decodeEntry(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText));
 }
 
 bool ReplyRegistry::clear(const datafiles::DataFolder& folder) {

@@ -1,7 +1,8 @@
 // The ReplyRegistry: section msgid of 回复ID.ini, keys 1, 2, 3, … in order of
-// registration, each value target:messageId:kind. Counting the keys and writing the next
-// one is one critical section, so forwards on several threads never share a number and
-// never lose an entry.
+// registration, each value target:messageId:kind, its parts stored encoded (entry_encoding.h)
+// so that no id can shift the parts or change the key count. Counting the keys and writing
+// the next one is one critical section, so forwards on several threads never share a number
+// and never lose an entry.
 //
 // The file stays the only record: its key count is remembered together with the file's
 // stamp (size, last write, identity) only while the file is exactly what the registry
@@ -26,13 +27,13 @@ class ReplyRegistry {
     int number = 0;
     bool written = false;  // false: the file could not be written, the number is not taken
   };
-  // Writes `value` under the number one more than the number of entries.
-  Added add(const datafiles::DataFolder& folder, std::string_view value) EXCLUDES(mutex_);
+  // Writes the entry of these parts under the number one more than the number of entries.
+  Added add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) EXCLUDES(mutex_);
 
   // The number of entries (keys of the section).
   int count(const datafiles::DataFolder& folder) EXCLUDES(mutex_);
 
-  // The value of the key named `idText` as written, split at every ":".
+  // The parts of the entry under the key named `idText` as written; none when it is missing.
   std::vector<std::string> entry(const datafiles::DataFolder& folder, std::string_view idText) EXCLUDES(mutex_);
 
   // Deletes 回复ID.ini (a missing file is no error); the next entry is number 1. False when

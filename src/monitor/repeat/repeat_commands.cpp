@@ -9,6 +9,7 @@
 #include "monitor/delivery/reply.h"
 #include "monitor/repeat/repeat_arguments.h"
 #include "monitor/repeat/repeat_send_worker.h"
+#include "monitor/state/internal_error.h"
 
 namespace corvalin::monitor {
 
@@ -31,7 +32,7 @@ void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& 
   state.repeatSenders.submit(
       state.clock(),
       [&state, kind, job = repeatJobText(arguments.content, target, reference)](os::StopToken& token) {
-        runRepeatSendWorker(state, kind, job, token);
+        withErrorBarrier(state, [&] { runRepeatSendWorker(state, kind, job, token); });
       },
       arguments.count);
 }
@@ -68,7 +69,10 @@ bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId) {
 
 void restartRepeatCleanup(PluginState& state) {
   state.cleanupWorker.replace(state.clock(), [&state](os::StopToken& token) {
-    if (token.waitFor(state.timings.callbackLifetime)) std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
+    withErrorBarrier(state, [&] {
+      if (token.waitFor(state.timings.callbackLifetime))
+        std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
+    });
   });
 }
 

@@ -1,6 +1,6 @@
 #include "monitor/repeat/repeat_send_worker.h"
 
-#include "monitor/delivery/send_attempt.h"
+#include "monitor/delivery/rate_limit.h"
 #include "monitor/repeat/repeat_arguments.h"
 
 namespace corvalin::monitor {
@@ -13,8 +13,7 @@ void sendRepetition(const SendOnce& send, const OutboundMessage& message, const 
   for (bool refusedBefore = false;; refusedBefore = true) {
     const std::string answer = send();
     if (token.stopRequested()) {
-      // Ended during its send: Uninit is waiting for it, so only the byte search reads the answer.
-      if (!refusedBefore && mayBeRateLimitAnswer(answer)) outbox.droppedElsewhere();
+      if (!refusedBefore && isRateLimitAnswer(answer)) outbox.droppedElsewhere();
       return;
     }
     if (!isRateLimitAnswer(answer)) {

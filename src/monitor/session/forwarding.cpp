@@ -27,8 +27,8 @@ std::string forwardText(const ChatMessage& message, int number) {
 }
 
 void forwardMessage(PluginState& state, const ChatMessage& message) {
-  const std::string entry =
-      message.replyTarget() + ":" + message.messageId + ":" + std::string(registryKindText(message.kind));
+  const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
+                                          std::string(registryKindText(message.kind))};
   // Numbered and sent as one step, so that the session's chat sees the numbers in order.
   state.outbox.sendComposed(sessionMessage(state, {}), [&] {
     // Forwarded also when the registry could not record it: the message itself is not lost.

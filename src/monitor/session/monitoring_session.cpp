@@ -5,6 +5,7 @@
 
 #include "datafiles/data_files.h"
 #include "monitor/delivery/reply.h"
+#include "monitor/state/internal_error.h"
 
 namespace corvalin::monitor {
 
@@ -46,7 +47,9 @@ bool openSession(PluginState& state, ChatKind kind, std::string_view target, std
 }
 
 void refreshSession(PluginState& state, std::string_view replyRef) {
-  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) { runSessionExpiry(state, stop); });
+  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
+    withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
+  });
   state.sessionReplyRef.set(replyRef);
 }
 

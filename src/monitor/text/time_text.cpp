@@ -6,9 +6,9 @@
 namespace corvalin::monitor {
 
 std::string UnixTimeText(bool tenDigits, bool pad, const os::LocalDateTime& time) {
-  constexpr int64_t kEpochOffsetSeconds = 8 * 3600;
-  const int64_t seconds = os::daysFromCivil(time.year, time.month, time.day) * 86400 + time.hour * 3600 +
-                          time.minute * 60 + time.second - kEpochOffsetSeconds;
+  constexpr int64_t kEpochOffsetSeconds = int64_t{8} * 3600;
+  const int64_t seconds = os::daysFromCivil(time.year, time.month, time.day) * 86400 + int64_t{time.hour} * 3600 +
+                          int64_t{time.minute} * 60 + time.second - kEpochOffsetSeconds;
   std::string text = std::to_string(seconds);
   if (pad && text.size() < 10) text.insert(0, 10 - text.size(), '0');
   if (tenDigits) return text.substr(0, 10);

@@ -1,5 +1,6 @@
 // Master binding: the code goes only to the host's log, the prompt to the chat, and the
-// sender of the pending code becomes the master.
+// sender of the pending code becomes the master while the code is valid; the log tells of
+// each new master.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +11,11 @@
 #endif
 
 #include "datafiles/data_files.h"
+#include "datafiles/ini_store.h"
 #include "monitor/commands/verification_code.h"
+#include "monitor/delivery/reply.h"
 #include "monitor/monitor_fixture.h"
+#include "support/faulty_file_system.h"
 
 namespace corvalin::monitor {
 namespace {
@@ -22,8 +26,13 @@ using testing::logLine;
 using testing::privateSend;
 
 constexpr char kUser[] = "USER0000111122223333";
+constexpr char kOther[] = "OTHER0000111122223333";
 constexpr char kGroup[] = "GROUP000111222333444";
 constexpr char kPrompt[] = "请发送控制台验证码\r\n插件：Corvalin\r\n格式：#设置主人 + 验证码";
+// The manual clock's start, in seconds since 1970.
+constexpr char kStartTime[] = "1740035171";
+// The log line when kUser becomes the master: the id as forwards show it.
+const HostCall kUserBecameMaster = logLine("「Corvalin」主人已变更：┃USER00001...");
 
 class MasterBindingTest : public MonitorTest {
  protected:
@@ -53,7 +62,7 @@ bool allDigits(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItAndPromptsInEitherChat) {
+TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItWithItsTimeAndPromptsInEitherChat) {
   privateMessage(kUser, "p1", "#设置主人");
   std::vector<HostCall> calls = takeCalls();
   ASSERT_EQ(calls.size(), 2u);
@@ -62,18 +71,99 @@ TEST_F(MasterBindingTest, CodeRequestLogsTheCodeStoresItAndPromptsInEitherChat) 
   EXPECT_TRUE(allDigits(code));
   EXPECT_EQ(calls[0], logLine("「Corvalin」验证码：" + code));
   EXPECT_EQ(calls[1], privateSend(kUser, kPrompt, "p1"));
-  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + code + "\r\n");
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + code + "\r\n时间=" + kStartTime + "\r\n");
   expectHidden(folder.file(datafiles::kMasterFile));
+  EXPECT_TRUE(state.masterId.get().empty());
 
-  // A new request in a group replaces the pending code; its prompt starts on a new line.
+  // Spent by a binding, the next request draws a new code; in a group its prompt starts on a
+  // new line.
+  privateMessage(kUser, "v1", "#设置主人" + code);
+  takeCalls();
+  clock.advance(std::chrono::seconds(5));
   groupMessage(kGroup, kUser, "g1", "#设置主人");
   calls = takeCalls();
   ASSERT_EQ(calls.size(), 2u);
   const std::string second = calls[0].text.substr(std::string("「Corvalin」验证码：").size());
+  EXPECT_NE(second, code);
   EXPECT_EQ(calls[1], groupSend(kGroup, std::string("\r\n") + kPrompt, "g1"));
-  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + second + "\r\n");
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile),
+            "[验证码]\r\n验证码=" + second + "\r\n时间=1740035176\r\n[主人]\r\n主人=" + kUser + "\r\n");
   expectHidden(folder.file(datafiles::kMasterFile));
+}
+
+// Whoever asks while the code is valid gets the same log line and prompt, and the code keeps
+// the time of the request that drew it: ten minutes later it is refused, and the next
+// request draws a new one.
+TEST_F(MasterBindingTest, ARequestWhileTheCodeIsValidShowsItAgainUntilItExpires) {
+  const std::string code = requestCode();
+  const std::string stored = fileBytes(datafiles::kMasterFile);
+  clock.advance(std::chrono::seconds(599));
+  privateMessage(kOther, "p2", "#设置主人");
+  groupMessage(kGroup, kOther, "g2", "#设置主人");
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{
+                             logLine("「Corvalin」验证码：" + code),
+                             privateSend(kOther, kPrompt, "p2"),
+                             logLine("「Corvalin」验证码：" + code),
+                             groupSend(kGroup, std::string("\r\n") + kPrompt, "g2"),
+                         }));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), stored);
+  expectHidden(folder.file(datafiles::kMasterFile));
+
+  clock.advance(std::chrono::seconds(1));
+  privateMessage(kUser, "v1", "#设置主人" + code);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v1")}));
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), stored);
   EXPECT_TRUE(state.masterId.get().empty());
+
+  const std::string fresh = requestCode();
+  EXPECT_NE(fresh, code);
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + fresh + "\r\n时间=1740035771\r\n");
+  clock.advance(std::chrono::seconds(599));
+  privateMessage(kUser, "v2", "#设置主人" + fresh);
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2"), kUserBecameMaster}));
+}
+
+// The stored time decides: valid from the request for 600 s, and no more than 600 s ahead
+// of the clock; a code without a readable time (a file from before codes expired) is spent.
+TEST_F(MasterBindingTest, ACodeIsValidOnlyWithinTenMinutesOfItsStoredTime) {
+  struct Case {
+    std::string timeLine;  // the line of key 时间, "" for none
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"时间=\r\n", false},
+      {"时间=abc\r\n", false},
+      {"时间=1740035171x\r\n", false},
+      {"时间=-9223372036854775808\r\n", false},
+      {"时间=99999999999999999999\r\n", false},
+      {"时间=1740034571\r\n", false},  // 600 s ago
+      {"时间=1740034572\r\n", true},   // 599 s ago
+      {std::string("时间=") + kStartTime + "\r\n", true},
+      {"时间=1740035771\r\n", true},   // 600 s ahead
+      {"时间=1740035772\r\n", false},  // 601 s ahead
+  };
+  const std::string pending = "1234567890";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.timeLine);
+    const std::string file = "[验证码]\r\n验证码=" + pending + "\r\n" + c.timeLine;
+    writeFile(datafiles::kMasterFile, file);
+    privateMessage(kUser, "v", "#设置主人" + pending);
+    if (c.valid) {
+      EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v"), kUserBecameMaster}));
+      state.masterId.set("");
+    } else {
+      EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v")}));
+      EXPECT_EQ(fileBytes(datafiles::kMasterFile), file);
+    }
+
+    writeFile(datafiles::kMasterFile, file);
+    const std::string shown = requestCode();
+    EXPECT_EQ(shown == pending, c.valid);
+    if (!c.valid) {
+      EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=" + shown + "\r\n时间=" + kStartTime + "\r\n");
+    }
+  }
 }
 
 TEST_F(MasterBindingTest, VerificationIgnoresEverySpaceButNothingElse) {
@@ -96,7 +186,7 @@ TEST_F(MasterBindingTest, VerificationIgnoresEverySpaceButNothingElse) {
     privateMessage(kUser, "v1", text);
     const std::vector<HostCall> calls = takeCalls();
     if (c.binds) {
-      EXPECT_EQ(calls, (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1")}));
+      EXPECT_EQ(calls, (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
       EXPECT_EQ(state.masterId.get(), kUser);
       state.masterId.set("");
     } else {
@@ -110,20 +200,36 @@ TEST_F(MasterBindingTest, SpacesInsideTheCodeAreRemovedToo) {
   const std::string code = requestCode();
   const std::string spaced = code.substr(0, 3) + " " + code.substr(3, 4) + "　" + code.substr(7);
   privateMessage(kUser, "v1", "#设置主人 " + spaced);
-  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1")}));
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
 }
 
 TEST_F(MasterBindingTest, SuccessBindsTheSenderSpendsTheCodeAndAnswersInTheGroup) {
   const std::string code = requestCode();
   groupMessage(kGroup, "MEMBER42", "g1", "#设置主人" + code);
-  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "g1")}));
+  // An id of 11 bytes or fewer shows as the bar and the dots.
+  EXPECT_EQ(takeCalls(),
+            (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "g1"), logLine("「Corvalin」主人已变更：┃...")}));
   EXPECT_EQ(state.masterId.get(), "MEMBER42");
-  EXPECT_EQ(fileBytes(datafiles::kMasterFile), "[验证码]\r\n验证码=\r\n[主人]\r\n主人=MEMBER42\r\n");
+  EXPECT_EQ(fileBytes(datafiles::kMasterFile),
+            std::string("[验证码]\r\n验证码=\r\n时间=") + kStartTime + "\r\n[主人]\r\n主人=MEMBER42\r\n");
 
   // The code is spent.
   privateMessage(kUser, "v2", "#设置主人" + code);
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v2")}));
   EXPECT_EQ(state.masterId.get(), "MEMBER42");
+}
+
+// The host's log tells the operator of each new master; the master binding again is no change.
+TEST_F(MasterBindingTest, EveryChangeOfMasterIsLogged) {
+  bindMaster();  // as the settings window binds one
+  privateMessage(kUser, "v1", "#设置主人" + requestCode());
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
+  privateMessage(kUser, "v2", "#设置主人" + requestCode());
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2")}));
+  groupMessage(kGroup, kOther, "v3", "#设置主人" + requestCode(kOther));
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v3"),
+                                                logLine("「Corvalin」主人已变更：┃OTHER00001...")}));
+  EXPECT_EQ(state.masterId.get(), kOther);
 }
 
 TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {
@@ -137,12 +243,57 @@ TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "验证码错误", "v1")}));
   EXPECT_EQ(fileBytes(datafiles::kMasterFile), before);
   privateMessage(kUser, "v2", "#设置主人" + code);
-  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2")}));
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v2"), kUserBecameMaster}));
 }
 
-TEST_F(MasterBindingTest, RequestsInTheSameSecondBySameSenderGetDifferentCodes) {
+// The data files through a file system that fails on purpose.
+class MasterBindingFaultTest : public MasterBindingTest {
+ protected:
+  MasterBindingFaultTest() {
+    state.platform = os::Platform(files, clock, os::systemRandom());
+    state.iniStore = &store;
+  }
+
+  testing::FaultyFileSystem files{os::systemFileSystem()};
+  datafiles::PortableIniStore store{files};
+};
+
+// A code is only shown once both it and its time are stored; a time that could not be written
+// leaves the new code expired, so the next request draws another.
+TEST_F(MasterBindingFaultTest, ACodeOrTimeThatCannotBeWrittenIsNoSuccess) {
+  for (const int failingWrite : {1, 2}) {  // the code's write, the time's
+    SCOPED_TRACE(failingWrite);
+    files.failNth(testing::FileOperation::kWrite, failingWrite);
+    privateMessage(kUser, "req", "#设置主人");
+    EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, kDataFileFailedAnswer, "req")}));
+    EXPECT_GT(files.strikes(), 0);
+    files.heal();
+    const std::string stored = state.dataFolder().read(datafiles::kPendingCodeKey);
+    EXPECT_EQ(stored.empty(), failingWrite == 1);
+    if (!stored.empty()) {
+      privateMessage(kUser, "v", "#设置主人" + stored);
+      EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "验证码错误", "v")}));
+    }
+
+    const std::string code = requestCode();
+    EXPECT_NE(code, stored);
+    privateMessage(kUser, "v", "#设置主人" + code);
+    EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(kUser, "设置主人成功", "v"), kUserBecameMaster}));
+    state.masterId.set("");
+    ASSERT_TRUE(os::systemFileSystem().remove(folder.file(datafiles::kMasterFile)));
+  }
+}
+
+// Codes come from the secure random source: codes drawn in the same second for the same
+// sender (each spent before the next is drawn) differ.
+TEST_F(MasterBindingTest, CodesDrawnInTheSameSecondForTheSameSenderDiffer) {
   std::set<std::string> codes;
-  for (int i = 0; i < 5; ++i) codes.insert(requestCode());
+  for (int i = 0; i < 5; ++i) {
+    const std::string code = requestCode();
+    codes.insert(code);
+    privateMessage(kUser, "v", "#设置主人" + code);
+    EXPECT_EQ(takeCalls().front(), privateSend(kUser, "设置主人成功", "v"));
+  }
   EXPECT_EQ(codes.size(), 5u);
 }
 

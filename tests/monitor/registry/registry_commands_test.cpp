@@ -38,7 +38,7 @@ TEST_F(RegistryCommandsTest, QueryAnswersKindTargetAndMessageIdInThreeMessages) 
                              groupSend("HERE", std::string("好友ID：") + kFriend, "q3"),
                              groupSend("HERE", "消息ID：p1", "q3"),
                          }));
-  std::lock_guard lock(state.lastReplyEntryMutex);
+  os::MutexLock lock(state.lastReplyEntryMutex);
   EXPECT_EQ(state.lastReplyEntry, (std::vector<std::string>{kFriend, "p1", "1"}));  // the one-to-one query's
 }
 
@@ -161,6 +161,54 @@ TEST_F(RegistryCommandsTest, OthersUsingTheCommandsAreOrdinaryMessages) {
   privateMessage("SOMEONE", "x2", "删除所有ID");
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_NE(fileBytes(datafiles::kRegistryFile), "<missing>");
+}
+
+// Chats whose ids hold the characters the registry file gives a meaning: every forward gets
+// a number of its own, and 查询 and 回复 reach exactly the chat it came from.
+TEST_F(RegistryCommandsTest, OddIdsKeepTheirNumbersAndTargets) {
+  struct Source {
+    ChatKind kind;
+    std::string chat;
+  };
+  std::vector<Source> sources = {{ChatKind::kGroup, "g[2]"}};
+  for (int i = 0; i < 13; ++i) sources.push_back({ChatKind::kGroup, kGroup + std::to_string(i)});
+  for (const char* id : {"g6:x:1", "[msgid]", "=", "%3A", "\r\n2=x:y:1", "\t", " lead", "癧]", "群:名"})
+    sources.push_back({ChatKind::kGroup, id});
+  for (const char* id : {"a=b", ":", "[", "]", "%", "\x01"}) sources.push_back({ChatKind::kPrivate, id});
+
+  privateMessage(kMaster, "open", "监控");
+  takeCalls();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    SCOPED_TRACE(source.chat);
+    const std::string messageId = "f" + std::to_string(i);
+    if (source.kind == ChatKind::kGroup) {
+      groupMessage(source.chat, "MEMBER", messageId, "x");
+    } else {
+      privateMessage(source.chat, messageId, "x");
+    }
+    const std::vector<HostCall> forwarded = takeCalls();
+    ASSERT_EQ(forwarded.size(), 1u);
+    const std::string number = std::to_string(3 + i);  // behind the fixture's two entries
+    EXPECT_NE(forwarded[0].text.find("┃可用「回复" + number + "  xxx」来回复"), std::string::npos);
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Source& source = sources[i];
+    SCOPED_TRACE(source.chat);
+    const std::string number = std::to_string(3 + i);
+    const std::string messageId = "f" + std::to_string(i);
+    const bool group = source.kind == ChatKind::kGroup;
+    privateMessage(kMaster, "q", "查询" + number);
+    privateMessage(kMaster, "r", "回复" + number + " hi");
+    EXPECT_EQ(takeCalls(),
+              (std::vector<HostCall>{
+                  privateSend(kMaster, group ? "消息类型：群聊" : "消息类型：好友", "q"),
+                  privateSend(kMaster, (group ? "群聊ID：" : "好友ID：") + source.chat, "q"),
+                  privateSend(kMaster, "消息ID：" + messageId, "q"),
+                  group ? groupSend(source.chat, "hi", messageId) : privateSend(source.chat, "hi", messageId),
+                  privateSend(kMaster, "发送成功", "r"),
+              }));
+  }
 }
 
 }  // namespace

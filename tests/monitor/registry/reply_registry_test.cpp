@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "datafiles/data_files.h"
+#include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
 #include "os/platform.h"
 #include "support/temp_folder.h"
@@ -24,8 +25,12 @@ class ReplyRegistryTest : public ::testing::Test {
 };
 
 TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
-  // Plain values, and values the profile functions treat specially (leading space, "=", "[").
-  const std::vector<std::string> values = {"a:1:1", "b:2:2", " c:3:1", "d=e:4:2", "f:5:1", "g[h:6:1", "i:7:2"};
+  // Plain entries, and entries whose stored form the profile functions treat specially (a
+  // leading space, "=", "[", a character whose second byte is "[").
+  using Parts = std::vector<std::string>;
+  const std::vector<Parts> entries = {{"a", "1", "1"},   {"b", "2", "2"},  {" c", "3", "1"},
+                                      {"d=e", "4", "2"}, {"f", "5", "1"},  {"g[h", "6", "1"},
+                                      {"i", "7", "2"},   {"癧", "8", "2"}, {"j", "9", "1"}};
   testing::TempFolder reference;
   datafiles::IniStore& store = datafiles::systemIniStore();
   const std::string referencePath = reference.file(datafiles::kRegistryFile);
@@ -33,51 +38,89 @@ TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
   const auto keysOfReference = [&] {
     return static_cast<int>(SectionKeyList(os::systemFileSystem(), referencePath, "msgid").size());
   };
-  for (const std::string& value : values) {
-    SCOPED_TRACE(value);
+  for (const Parts& parts : entries) {
+    SCOPED_TRACE(parts[0]);
     const int expected = keysOfReference() + 1;
-    EXPECT_EQ(registry.add(data, value).number, expected);
-    ASSERT_TRUE(store.write(referencePath, datafiles::kRegistrySection, std::to_string(expected), value));
+    EXPECT_EQ(registry.add(data, parts).number, expected);
+    ASSERT_TRUE(store.write(referencePath, datafiles::kRegistrySection, std::to_string(expected), encodeEntry(parts)));
     EXPECT_EQ(bytes(), os::systemFileSystem().read(referencePath).value_or("<reference missing>"));
     EXPECT_EQ(registry.count(data), keysOfReference());
   }
 }
 
 TEST_F(ReplyRegistryTest, ChangesByOthersAreSeen) {
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.add(data, "t:m:1").written);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).written);
   ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "4=x:y:1\r\n5=x:z:2\r\n"));
   EXPECT_EQ(registry.count(data), 5);
-  EXPECT_EQ(registry.add(data, "t:n:1").number, 6);
+  EXPECT_EQ(registry.add(data, {"t", "n", "1"}).number, 6);
 
   // Rewritten with the same size.
   const std::string rewritten = "[msgid]\r\n1=t:m:1\r\n2=t:m:1\r\n3=t:m:1\r\n4=x:y:1\r\n5=x:z:2\r\n6=t:n:1\r\n";
   ASSERT_EQ(rewritten.size(), bytes().size());
   ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), rewritten));
-  EXPECT_EQ(registry.add(data, "u:v:2").number, 7);
+  EXPECT_EQ(registry.add(data, {"u", "v", "2"}).number, 7);
 
   // Deleted behind the registry's back: numbering starts again.
   ASSERT_TRUE(os::systemFileSystem().remove(folder.file(datafiles::kRegistryFile)));
   EXPECT_EQ(registry.count(data), 0);
-  EXPECT_EQ(registry.add(data, "w:x:1").number, 1);
+  EXPECT_EQ(registry.add(data, {"w", "x", "1"}).number, 1);
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n");
 
   // Another section behind the registry's: the entry goes into the registry's section.
   ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "[other]\r\nk=v\r\n"));
-  EXPECT_EQ(registry.add(data, "y:z:2").number, 2);
+  EXPECT_EQ(registry.add(data, {"y", "z", "2"}).number, 2);
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n2=y:z:2\r\n[other]\r\nk=v\r\n");
 
   EXPECT_TRUE(registry.clear(data));
   EXPECT_EQ(bytes(), "<missing>");
-  EXPECT_EQ(registry.add(data, "a:b:1").number, 1);
+  EXPECT_EQ(registry.add(data, {"a", "b", "1"}).number, 1);
 }
 
 TEST_F(ReplyRegistryTest, EntriesAreReadBackByTheirKeyText) {
-  ASSERT_TRUE(registry.add(data, "t:m:1").written);
-  ASSERT_TRUE(registry.add(data, "g:n:2:extra").written);
+  ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).written);
+  ASSERT_TRUE(registry.add(data, {"g", "n", "2", "extra"}).written);
   EXPECT_EQ(registry.entry(data, "1"), (std::vector<std::string>{"t", "m", "1"}));
   EXPECT_EQ(registry.entry(data, "2"), (std::vector<std::string>{"g", "n", "2", "extra"}));
   EXPECT_TRUE(registry.entry(data, "02").empty());
   EXPECT_TRUE(registry.entry(data, "3").empty());
+}
+
+// Ids holding the characters the file gives a meaning: each entry gets its own number and
+// reads back exactly. Pairs that code page 936 does not define cannot read back through the
+// profile functions (they become "?"), but they keep their numbers all the same.
+TEST_F(ReplyRegistryTest, AnyIdGetsItsOwnNumber) {
+  const std::vector<std::string> exact = {
+      "g[2]", "g6:x:1", "a=b",  ":",     "[",  "]",    "=",   "%",       "%3A",     "\r",
+      "\n",   "\t",     "\x01", " lead", "癧", "癩群", "中[", "[msgid]", "1=x:y:1", "a\r\n[msgid]\r\n9=b:c:2"};
+  const std::vector<std::string> numberedOnly = {"\x81=", "a\x81", "\x81\r\n", "\x80["};
+  int number = 0;
+  for (const std::vector<std::string>* ids : {&exact, &numberedOnly}) {
+    for (const std::string& id : *ids) {
+      SCOPED_TRACE(id);
+      const std::string odd = std::to_string(++number);
+      ASSERT_EQ(registry.add(data, {id, "m" + odd, "2"}).number, number);
+      const std::string hex = std::to_string(++number);
+      ASSERT_EQ(registry.add(data, {"8F3A2C1D9E7B4A6F0C5D2E8B1A3F7C9D", "h" + hex, "1"}).number, number);
+      EXPECT_EQ(registry.count(data), number);
+    }
+  }
+  for (size_t i = 0; i < exact.size(); ++i) {
+    SCOPED_TRACE(exact[i]);
+    const std::string key = std::to_string(2 * i + 1);
+    EXPECT_EQ(registry.entry(data, key), (std::vector<std::string>{exact[i], "m" + key, "2"}));
+  }
+  EXPECT_EQ(SectionKeyList(os::systemFileSystem(), folder.file(datafiles::kRegistryFile), "msgid").size(),
+            static_cast<size_t>(number));
+}
+
+// A registry written before the encoding: its entries read as they were, the next one follows.
+TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeReadAsBefore) {
+  const std::string before = "[msgid]\r\n1=D41D8CD98F00B204E9800998ECF8427E:m1:1\r\n2=G1:m2:2\r\n3=a%b:m%4:1\r\n";
+  ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), before));
+  EXPECT_EQ(registry.entry(data, "1"), (std::vector<std::string>{"D41D8CD98F00B204E9800998ECF8427E", "m1", "1"}));
+  EXPECT_EQ(registry.entry(data, "3"), (std::vector<std::string>{"a%b", "m%4", "1"}));
+  EXPECT_EQ(registry.add(data, {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "m4", "2"}).number, 4);
+  EXPECT_EQ(bytes(), before + "4=C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C:m4:2\r\n");
 }
 
 }  // namespace

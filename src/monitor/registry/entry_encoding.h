@@ -1,0 +1,29 @@
+// How the parts of a reply-registry entry are stored. An entry is its parts joined by ":",
+// and its file is counted by the raw-text key list, so a part holding ":", "=", "[", a line
+// break or a control byte would shift the parts, add a key or end the section. Such bytes
+// are written as "%" and two uppercase hex digits. Ids of hex digits and letters store as
+// they are, so registries written before read as before.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvalin::monitor {
+
+// Encoded: ":", "=", "%" and every byte below 32, wherever they stand; "[" and "]" unless
+// they are the second byte of a double-byte character (there the key list skips them, and
+// the character must stay whole for the profile functions to read it); a space that begins
+// a part (the profile functions drop white space at the start of a value). Bytes of 0x80 and
+// more are code page 936 characters and stay as they are.
+std::string encodeEntryPart(std::string_view part);
+
+// The inverse: "%" followed by two uppercase hex digits is that byte; any other "%" stays.
+std::string decodeEntryPart(std::string_view stored);
+
+// The stored value of an entry, and its parts read back from a stored value (split at every
+// ":", a trailing one adding no empty part).
+std::string encodeEntry(const std::vector<std::string>& parts);
+std::vector<std::string> decodeEntry(std::string_view stored);
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,25 @@
+#include "shell/plugin_module.h"
+
+#include "os/codec.h"
+
+namespace corvalin::shell {
+
+namespace {
+
+// Made at load by the module's static initialisation, so that no export has to make it (and
+// take a lock doing so) on a host thread.
+PluginModule* instance = new PluginModule();
+
+}  // namespace
+
+PluginModule& pluginModule() { return *instance; }
+
+void releasePluginModule() {
+  PluginModule* module = instance;
+  if (!module || !module->quiet.load()) return;
+  instance = nullptr;
+  delete module;
+  os::releaseConverters();
+}
+
+}  // namespace corvalin::shell
