@@ -192,20 +192,27 @@ TEST_F(OutboxTest, TheThousandAndFirstSendIsGivenUpAtOnceAndTheThousandHeldAreDe
   EXPECT_TRUE(workerLeaves());
 }
 
-TEST_F(OutboxTest, AnAnswerThatOnlyMentionsTheRateLimitIsDelivered) {
-  for (const std::string& answer :
-       {std::string("{\"message\":\"ok\",\"note\":\"接口调用超过频率限制\"}"), std::string("接口调用超过频率限制")}) {
-    SCOPED_TRACE(answer);
-    host.setResponder([answer](const HostCall& call) { return call.text == "甲" ? answer : std::string(); });
+// Only the JSON answer whose member "message" is the rate-limit text holds a send back, also
+// when it spells the text in escapes; an answer that merely mentions it is a delivery.
+TEST_F(OutboxTest, TheCallingThreadTellsARefusalFromAnAnswerThatMentionsIt) {
+  const struct {
+    std::string answer;
+    bool held;
+  } cases[] = {
+      {"{\"message\":\"ok\",\"note\":\"接口调用超过频率限制\"}", false},
+      {"接口调用超过频率限制", false},
+      {"{\"message\":\"\\u63a5\\u53e3\\u8c03\\u7528\\u8d85\\u8fc7\\u9891\\u7387\\u9650\\u5236\"}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    host.setResponder([&c](const HostCall&) { return c.answer; });
     sendToGroup(kGroupA, "甲");
-    sendToGroup(kGroupA, "乙");  // waits until the worker has read the answer to 甲
-    EXPECT_TRUE(waitForCalls(2, 20s));
-    EXPECT_EQ(takeCalls(), (Calls{groupSend(kGroupA, "甲", "r"), groupSend(kGroupA, "乙", "r")}));
-    EXPECT_TRUE(waitUntil([&] { return outcomes().size() == 2; }, 20s));
-    EXPECT_EQ(outcomes(), (std::vector<std::pair<std::string, Delivery>>{{"甲", Delivery::kDelivered},
-                                                                         {"乙", Delivery::kDelivered}}));
-    EXPECT_TRUE(workerLeaves());
-    clearOutcomes();
+    sendToGroup(kGroupA, "乙");
+    EXPECT_EQ(takeCalls().size(), c.held ? 1u : 2u);
+    EXPECT_EQ(state.outbox.waiting(), c.held ? 2u : 0u);
+    EXPECT_EQ(state.outbox.workerRunning(), c.held);
+    state.outbox.stop();
+    takeCalls();
   }
 }
 
