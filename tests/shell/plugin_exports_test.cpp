@@ -33,6 +33,8 @@ class PluginExports : public ::testing::Test {
     ASSERT_TRUE(library_) << error;
   }
   void TearDown() override {
+    // As a host does before it unloads: a module whose exports ran is freed only after Uninit.
+    plugin().Uninit();
     library_.reset();
     testing::removeTree(pluginDataRoot());
   }

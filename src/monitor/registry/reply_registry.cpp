@@ -51,36 +51,41 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
   }
   if (remembered_ && remembered_->stamp == now.stamp) return *remembered_;
   const std::optional<std::string> bytes = folder.bytes(datafiles::kRegistryFile);
-  if (!bytes) return now;
+  if (!bytes) {
+    now.readable = false;
+    return now;
+  }
   now.count = static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size());
   now.appendable = onlyRegistryLines(*bytes, now.count);
   return now;
 }
 
-ReplyRegistry::Added ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
+std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
   const std::string value = encodeEntry(parts);
   os::MutexLock lock(mutex_);
   const Known known = inspect(folder);
+  // Counting an unreadable file as empty would write over its first entry.
+  if (!known.readable) return std::nullopt;
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
   if (known.appendable && plainValue(value)) {
     const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
     if (folder.appendLines(datafiles::kRegistryFile, line)) {
       remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
-      return {number, true};
+      return number;
     }
   }
   remembered_.reset();
-  if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return {number, false};
+  if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
     // damaged registry starts afresh, as after 删除所有ID.
     const bool fresh = folder.remove(datafiles::kRegistryFile) &&
                        folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
-    return {1, fresh};
+    return fresh ? std::optional<int>(1) : std::nullopt;
   }
-  return {number, true};
+  return number;
 }
 
 int ReplyRegistry::count(const datafiles::DataFolder& folder) {

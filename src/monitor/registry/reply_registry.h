@@ -23,12 +23,10 @@ namespace corvalin::monitor {
 
 class ReplyRegistry {
  public:
-  struct Added {
-    int number = 0;
-    bool written = false;  // false: the file could not be written, the number is not taken
-  };
-  // Writes the entry of these parts under the number one more than the number of entries.
-  Added add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) EXCLUDES(mutex_);
+  // Writes the entry of these parts under the number one more than the number of entries and
+  // returns that number; nothing when the file could not be read or written, so that no number
+  // is given that the registry does not hold (a later entry would take it).
+  std::optional<int> add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) EXCLUDES(mutex_);
 
   // The number of entries (keys of the section).
   int count(const datafiles::DataFolder& folder) EXCLUDES(mutex_);
@@ -45,6 +43,7 @@ class ReplyRegistry {
     std::optional<os::FileStamp> stamp;  // none: the file does not exist
     int count = 0;
     bool appendable = false;  // the file holds exactly the registry's own lines
+    bool readable = true;     // false: the file is there but could not be read
   };
   Known inspect(const datafiles::DataFolder& folder) REQUIRES(mutex_);
 

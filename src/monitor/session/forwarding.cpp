@@ -31,8 +31,10 @@ void forwardMessage(PluginState& state, const ChatMessage& message) {
                                           std::string(registryKindText(message.kind))};
   // Numbered and sent as one step, so that the session's chat sees the numbers in order.
   state.outbox.sendComposed(sessionMessage(state, {}), [&] {
-    // Forwarded also when the registry could not record it: the message itself is not lost.
-    const int number = state.replyRegistry.add(state.dataFolder(), entry).number;
+    // Forwarded also when the registry could not record it, so the message itself is not lost;
+    // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
+    // take.
+    const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
     return forwardText(message, number);
   });
 }

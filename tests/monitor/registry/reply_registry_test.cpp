@@ -8,6 +8,7 @@
 #include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
 #include "os/platform.h"
+#include "support/faulty_file_system.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
@@ -41,7 +42,7 @@ TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
   for (const Parts& parts : entries) {
     SCOPED_TRACE(parts[0]);
     const int expected = keysOfReference() + 1;
-    EXPECT_EQ(registry.add(data, parts).number, expected);
+    EXPECT_EQ(registry.add(data, parts), expected);
     ASSERT_TRUE(store.write(referencePath, datafiles::kRegistrySection, std::to_string(expected), encodeEntry(parts)));
     EXPECT_EQ(bytes(), os::systemFileSystem().read(referencePath).value_or("<reference missing>"));
     EXPECT_EQ(registry.count(data), keysOfReference());
@@ -49,36 +50,36 @@ TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
 }
 
 TEST_F(ReplyRegistryTest, ChangesByOthersAreSeen) {
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).written);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).has_value());
   ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "4=x:y:1\r\n5=x:z:2\r\n"));
   EXPECT_EQ(registry.count(data), 5);
-  EXPECT_EQ(registry.add(data, {"t", "n", "1"}).number, 6);
+  EXPECT_EQ(registry.add(data, {"t", "n", "1"}), 6);
 
   // Rewritten with the same size.
   const std::string rewritten = "[msgid]\r\n1=t:m:1\r\n2=t:m:1\r\n3=t:m:1\r\n4=x:y:1\r\n5=x:z:2\r\n6=t:n:1\r\n";
   ASSERT_EQ(rewritten.size(), bytes().size());
   ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), rewritten));
-  EXPECT_EQ(registry.add(data, {"u", "v", "2"}).number, 7);
+  EXPECT_EQ(registry.add(data, {"u", "v", "2"}), 7);
 
   // Deleted behind the registry's back: numbering starts again.
   ASSERT_TRUE(os::systemFileSystem().remove(folder.file(datafiles::kRegistryFile)));
   EXPECT_EQ(registry.count(data), 0);
-  EXPECT_EQ(registry.add(data, {"w", "x", "1"}).number, 1);
+  EXPECT_EQ(registry.add(data, {"w", "x", "1"}), 1);
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n");
 
   // Another section behind the registry's: the entry goes into the registry's section.
   ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "[other]\r\nk=v\r\n"));
-  EXPECT_EQ(registry.add(data, {"y", "z", "2"}).number, 2);
+  EXPECT_EQ(registry.add(data, {"y", "z", "2"}), 2);
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n2=y:z:2\r\n[other]\r\nk=v\r\n");
 
   EXPECT_TRUE(registry.clear(data));
   EXPECT_EQ(bytes(), "<missing>");
-  EXPECT_EQ(registry.add(data, {"a", "b", "1"}).number, 1);
+  EXPECT_EQ(registry.add(data, {"a", "b", "1"}), 1);
 }
 
 TEST_F(ReplyRegistryTest, EntriesAreReadBackByTheirKeyText) {
-  ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).written);
-  ASSERT_TRUE(registry.add(data, {"g", "n", "2", "extra"}).written);
+  ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).has_value());
+  ASSERT_TRUE(registry.add(data, {"g", "n", "2", "extra"}).has_value());
   EXPECT_EQ(registry.entry(data, "1"), (std::vector<std::string>{"t", "m", "1"}));
   EXPECT_EQ(registry.entry(data, "2"), (std::vector<std::string>{"g", "n", "2", "extra"}));
   EXPECT_TRUE(registry.entry(data, "02").empty());
@@ -98,9 +99,9 @@ TEST_F(ReplyRegistryTest, AnyIdGetsItsOwnNumber) {
     for (const std::string& id : *ids) {
       SCOPED_TRACE(id);
       const std::string odd = std::to_string(++number);
-      ASSERT_EQ(registry.add(data, {id, "m" + odd, "2"}).number, number);
+      ASSERT_EQ(registry.add(data, {id, "m" + odd, "2"}), number);
       const std::string hex = std::to_string(++number);
-      ASSERT_EQ(registry.add(data, {"8F3A2C1D9E7B4A6F0C5D2E8B1A3F7C9D", "h" + hex, "1"}).number, number);
+      ASSERT_EQ(registry.add(data, {"8F3A2C1D9E7B4A6F0C5D2E8B1A3F7C9D", "h" + hex, "1"}), number);
       EXPECT_EQ(registry.count(data), number);
     }
   }
@@ -119,8 +120,22 @@ TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeReadAsBefore) {
   ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), before));
   EXPECT_EQ(registry.entry(data, "1"), (std::vector<std::string>{"D41D8CD98F00B204E9800998ECF8427E", "m1", "1"}));
   EXPECT_EQ(registry.entry(data, "3"), (std::vector<std::string>{"a%b", "m%4", "1"}));
-  EXPECT_EQ(registry.add(data, {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "m4", "2"}).number, 4);
+  EXPECT_EQ(registry.add(data, {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "m4", "2"}), 4);
   EXPECT_EQ(bytes(), before + "4=C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C:m4:2\r\n");
+}
+
+// A registry that is there but cannot be read gives no number: counting it as empty would
+// write over its first entry, and a number it does not hold would later go to another forward.
+TEST_F(ReplyRegistryTest, AnUnreadableRegistryTakesNoEntryAndKeepsItsFile) {
+  const std::string before = "[msgid]\r\n1=G1:m1:2\r\n";
+  ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), before));
+  testing::FaultyFileSystem faulty(os::systemFileSystem());
+  datafiles::PortableIniStore store(faulty);
+  const datafiles::DataFolder failing{folder.path(), store, faulty};
+  faulty.failNth(testing::FileOperation::kRead, 1);
+  EXPECT_EQ(registry.add(failing, {"G2", "m2", "2"}), std::nullopt);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(registry.add(data, {"G2", "m2", "2"}), 2);
 }
 
 }  // namespace
