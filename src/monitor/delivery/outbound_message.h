@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "gateway/host_gateway.h"
 #include "monitor/chat/chat_message.h"
@@ -21,7 +22,9 @@ struct OutboundMessage {
 struct ChatKey {
   ChatKind kind = ChatKind::kPrivate;
   std::string target;
-  friend auto operator<=>(const ChatKey&, const ChatKey&) = default;
+  friend bool operator<(const ChatKey& a, const ChatKey& b) {
+    return std::tie(a.kind, a.target) < std::tie(b.kind, b.target);
+  }
 };
 
 inline ChatKey chatKeyOf(const OutboundMessage& message) { return {message.kind, message.target}; }

@@ -366,8 +366,11 @@ void Outbox::sendComposed(OutboundMessage message, const std::function<std::stri
     message.text = compose();
     claimed = core_->claim(message, done, after);
   }
-  if (claimed == Core::ClaimKind::kAttempt) core_->attemptOnCaller(std::move(message), {}, after);
-  if (claimed == Core::ClaimKind::kDirect) core_->attemptDirect(message);
+  if (claimed == Core::ClaimKind::kAttempt) {
+    core_->attemptOnCaller(std::move(message), {}, after);
+  } else if (claimed == Core::ClaimKind::kDirect) {
+    core_->attemptDirect(message);
+  }
   core_->carryOut(after);
 }
 
