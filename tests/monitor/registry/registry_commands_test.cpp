@@ -82,7 +82,8 @@ TEST_F(RegistryCommandsTest, ReplyAnswersWithTheOutcomeOfItsDelivery) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     std::string table = host.tableText();
-    if (c.withoutGroupSend) table.replace(table.find(testing::kSendGroup), 1, "X");
+    if (c.withoutGroupSend)
+      table.replace(table.find(testing::kSendGroup), std::string(testing::kSendGroup).size(), "发送群消息已停用");
     ASSERT_TRUE(state.gateway.loadTable(table));
     int refusals = c.refusals;
     host.setResponder([&](const HostCall& call) {
