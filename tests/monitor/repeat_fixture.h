@@ -9,8 +9,7 @@
 
 namespace corvalin::monitor {
 
-// The host's rate-limit answer to a send.
-inline constexpr char kRateLimitResponse[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+using testing::kRateLimitAnswer;
 
 class RepeatTest : public MonitorTest {
  protected:

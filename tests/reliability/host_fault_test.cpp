@@ -21,7 +21,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 #ifdef _WIN32
 // The system's script control needs about 20 s per megabyte of JSON under Wine, and a
 // sender cannot be ended inside it: four 1 MiB answers held Uninit for 87 s.
@@ -146,7 +145,7 @@ TEST_F(HostFaults, ASlowHostDelaysOnlyItsOwnCallsAndUninit) {
   constexpr auto kDelay = 2s;
   FakeHost::instance().setResponder([&](const HostCall& call) {
     std::this_thread::sleep_for(kDelay);
-    return std::string(call.text == "slow" ? kRateLimited : "");
+    return std::string(call.text == "slow" ? kRateLimitAnswer : "");
   });
   const loader::PluginExports& api = load();
   // A reply waits for the one host call it makes.

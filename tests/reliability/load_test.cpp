@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kGroup[] = "GROUP000111222333444";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 constexpr char kAccepted[] = "{\"code\":0,\"message\":\"ok\"}";
 constexpr int kThreads = 32;
 #ifdef _WIN32
@@ -57,7 +56,7 @@ class RateLimiter {
     if (!call.text.starts_with("rep")) return {};
     std::lock_guard lock(mutex_);
     const int attempt = ++attempts_[call.text];
-    if (attempt % 2 == 1) return kRateLimited;
+    if (attempt % 2 == 1) return kRateLimitAnswer;
     ++accepted_[call.text];
     return kAccepted;
   }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 
 }  // namespace
 
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
   const bool refusing = argc > 2 && std::strcmp(argv[2], "refusing") == 0;
   if (!preparePluginDataFolder(kMaster)) return 3;
   FakeHost::instance().setResponder([refusing](const HostCall& call) {
-    return call.operation == kAnswerInteraction || !refusing ? std::string() : std::string(kRateLimited);
+    return call.operation == kAnswerInteraction || !refusing ? std::string() : std::string(kRateLimitAnswer);
   });
   std::string error;
   auto plugin = loadEnabledPlugin(&error);

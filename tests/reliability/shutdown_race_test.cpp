@@ -23,7 +23,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 #ifdef _WIN32
 constexpr int kModerateCycles = 20;
 #else
@@ -62,7 +61,7 @@ CycleResult runCycle(size_t threadsBefore) {
   // little while, so the host threads spend most of their time inside the plugin.
   FakeHost::instance().setResponder([](const HostCall& call) {
     std::this_thread::sleep_for(200us);
-    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimited);
+    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimitAnswer);
   });
   CycleResult result;
   std::string error;

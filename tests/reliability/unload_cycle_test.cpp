@@ -19,7 +19,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 #ifdef _WIN32
 constexpr int kModerateCycles = 50;
 // What the statically linked runtime itself keeps per load of a DLL under Wine: a DLL of five
@@ -82,7 +81,7 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
 ::testing::AssertionResult runCycle(size_t threadsBefore) {
   FakeHost::instance().reset();
   FakeHost::instance().setResponder([](const HostCall& call) {
-    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimited);
+    return call.operation == kAnswerInteraction ? std::string() : std::string(kRateLimitAnswer);
   });
   std::string error;
   auto plugin = loadEnabledPlugin(&error);

@@ -19,6 +19,9 @@ inline constexpr char kSendGroup[] = "发送群消息";
 inline constexpr char kSendPrivate[] = "发送单聊消息";
 inline constexpr char kAnswerInteraction[] = "回应互动事件";
 
+// The host's answer to a send that the platform's rate limit refused.
+inline constexpr char kRateLimitAnswer[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
+
 struct HostCall {
   std::string operation;  // the table name of the operation
   std::string target;     // 发送…: the target; 回应互动事件: the event id

@@ -104,7 +104,7 @@ TEST_F(RepeatTest, EachRepetitionIsResentWhileTheHostRateLimitsIt) {
   host.setResponder([&](const HostCall& call) -> std::string {
     std::lock_guard lock(mutex);
     sent[call.text].push_back(clock.monotonicNow());
-    if (refusals[call.text]-- > 0) return kRateLimitResponse;
+    if (refusals[call.text]-- > 0) return kRateLimitAnswer;
     return "{\"code\":0,\"message\":\"ok\",\"id\":\"x\"}";
   });
   privateMessage(kUser, "m1", "复读a");
@@ -151,7 +151,7 @@ TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
 TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   const size_t baseline = testing::baselineThreadCount();
   bindMaster();
-  host.setResponder([](const HostCall&) { return std::string(kRateLimitResponse); });
+  host.setResponder([](const HostCall&) { return std::string(kRateLimitAnswer); });
   privateMessage(kMaster, "m0", "监控");
   privateMessage(kUser, "m1", "无艾特复读");
   press(kGroup, "艾特", "ev-1", "cb-1");

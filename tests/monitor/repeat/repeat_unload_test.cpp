@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 
 bool waitForCalls(const testing::FakeHost& host, size_t count, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -32,7 +31,7 @@ bool waitForCalls(const testing::FakeHost& host, size_t count, std::chrono::mill
 TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   testing::FakeHost& host = testing::FakeHost::instance();
   host.reset();
-  host.setResponder([](const testing::HostCall&) { return std::string(kRateLimited); });
+  host.setResponder([](const testing::HostCall&) { return std::string(testing::kRateLimitAnswer); });
   ASSERT_TRUE(testing::preparePluginDataFolder(kMaster));
 
   const size_t baseline = testing::baselineThreadCount();
