@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "monitor/monitor_fixture.h"
-#include "monitor/repeat_fixture.h"
 #include "monitor/thread_count.h"
 
 namespace corvalin::monitor {
@@ -35,7 +34,7 @@ class OutboxTest : public MonitorTest {
       std::lock_guard lock(mutex_);
       sendTimes_.push_back(clock.monotonicNow());
       sendThreads_.push_back(std::this_thread::get_id());
-      return refuse_ && refuse_(call) ? std::string(kRateLimitResponse) : std::string("{\"code\":0}");
+      return refuse_ && refuse_(call) ? std::string(testing::kRateLimitAnswer) : std::string("{\"code\":0}");
     });
   }
 

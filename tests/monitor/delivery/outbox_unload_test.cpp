@@ -20,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr char kMaster[] = "MASTER000111222333";
-constexpr char kRateLimited[] = "{\"code\":22,\"message\":\"接口调用超过频率限制\"}";
 constexpr int kWaiting = 500;
 
 TEST(OutboxUnload, UninitDropsFiveHundredWaitingSendsCountsThemAndEndsTheWorker) {
@@ -44,7 +43,7 @@ TEST(OutboxUnload, UninitDropsFiveHundredWaitingSendsCountsThemAndEndsTheWorker)
   host.setResponder([](const testing::HostCall& call) {
     if (call.operation == testing::kWriteLog) return std::string();
     std::this_thread::sleep_for(300ms);
-    return std::string(kRateLimited);
+    return std::string(testing::kRateLimitAnswer);
   });
   for (int i = 0; i < kWaiting; ++i) {
     const std::string id = "m" + std::to_string(i);

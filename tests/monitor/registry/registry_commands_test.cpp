@@ -87,8 +87,7 @@ TEST_F(RegistryCommandsTest, ReplyAnswersWithTheOutcomeOfItsDelivery) {
     ASSERT_TRUE(state.gateway.loadTable(table));
     int refusals = c.refusals;
     host.setResponder([&](const HostCall& call) {
-      return call.target == kGroup && refusals-- > 0 ? std::string("{\"message\":\"接口调用超过频率限制\"}")
-                                                     : std::string();
+      return call.target == kGroup && refusals-- > 0 ? std::string(testing::kRateLimitAnswer) : std::string();
     });
     privateMessage(kMaster, "r", "回复2 hi");
     // Each advance of the clock brings the worker's next host call.

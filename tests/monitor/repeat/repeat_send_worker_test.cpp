@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "monitor/repeat_fixture.h"
+#include "support/fake_host.h"
 #include "support/manual_clock.h"
 
 namespace corvalin::monitor {
@@ -51,7 +51,7 @@ class Repetition {
  private:
   std::string answer() {
     sends.push_back(clock.monotonicNow());
-    return static_cast<int>(sends.size()) <= limited_ ? std::string(kRateLimitResponse) : std::string("{}");
+    return static_cast<int>(sends.size()) <= limited_ ? std::string(testing::kRateLimitAnswer) : std::string("{}");
   }
 
   int limited_;

@@ -58,7 +58,7 @@ TEST_F(ForwardingConcurrencyTest, WithTheFirstSendsRefusedEightThreadsForwardsAr
     std::lock_guard lock(mutex);
     if (call.target == kMaster && refusals > 0) {
       --refusals;
-      return std::string("{\"code\":22,\"message\":\"接口调用超过频率限制\"}");
+      return std::string(testing::kRateLimitAnswer);
     }
     delivered.push_back(call);
     return std::string();

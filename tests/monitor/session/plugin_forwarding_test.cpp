@@ -103,7 +103,7 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
     std::lock_guard lock(mutex);
     if (call.target == kMasterId && refused > 0) {
       --refused;
-      return std::string("{\"code\":22,\"message\":\"接口调用超过频率限制\"}");
+      return std::string(testing::kRateLimitAnswer);
     }
     if (call.target == kMasterId) delivered.push_back(call);
     return std::string();
