@@ -84,6 +84,21 @@ void ForwardScenario::resetRegistry(int size) {
   if (!os::systemFileSystem().write(dataDirectory() + "回复ID.ini", bytes)) std::abort();
 }
 
+void ForwardScenario::setMutedGroups(int count) {
+  const std::string path = dataDirectory() + "屏蔽.ini";
+  if (count == 0) {
+    if (os::systemFileSystem().exists(path) && !os::systemFileSystem().remove(path)) std::abort();
+    return;
+  }
+  std::string bytes = "[屏蔽]\r\n";
+  for (int i = 0; i < count; ++i) {
+    char id[40];
+    std::snprintf(id, sizeof id, "MUTED%027d", i);
+    bytes += std::string(id) + "=2\r\n";
+  }
+  if (!os::systemFileSystem().write(path, bytes)) std::abort();
+}
+
 void ForwardScenario::forwardOnce() {
   const std::string id = "m" + std::to_string(next_++);
   plugin_->exports().onGroupMsg(nullptr, kGroup, kSender, id.c_str(), "一条普通的群消息 hello", nullptr, nullptr,
@@ -100,6 +115,12 @@ void printForwardFigures(const std::map<int, double>& forwardUs, const std::map<
   const auto largest = forwardUs.find(100000);
   if (smallest != forwardUs.end() && largest != forwardUs.end())
     std::printf("ratio forward_time registry_100000 size100000/size10=%.2f\n", largest->second / smallest->second);
+}
+
+void printMutedFigures(double noneUs, double mutedUs) {
+  std::printf("figure forward_time_us muted_0 %.2f\n", noneUs);
+  std::printf("figure forward_time_us muted_%d %.2f\n", kMutedGroups, mutedUs);
+  std::printf("ratio forward_time muted_%d/muted_0=%.3f\n", kMutedGroups, mutedUs / noneUs);
 }
 
 }  // namespace corvalin::bench

@@ -20,6 +20,10 @@ class ForwardScenario {
   // Makes the registry hold exactly `size` entries, as forwards would have written them.
   void resetRegistry(int size);
 
+  // Makes 屏蔽.ini name `count` muted groups (never the one whose messages are forwarded), as
+  // 屏蔽 would have written them; 0 removes the file.
+  void setMutedGroups(int count);
+
   // One group message forwarded into the session.
   void forwardOnce();
 
@@ -37,6 +41,13 @@ class ForwardScenario {
 // (so that its size stays within 1% of the measured one, or 100 entries above it).
 inline constexpr int kRegistrySizes[] = {10, 1000, 10000, 100000};
 inline constexpr int kForwardsPerReset = 100;
+
+// The muted groups measured against none, at the smallest registry.
+inline constexpr int kMutedGroups = 1000;
+inline constexpr int kMutedRegistrySize = 10;
+
+// Prints "figure forward_time_us muted_<count> <t>" for none and kMutedGroups, and their ratio.
+void printMutedFigures(double noneUs, double mutedUs);
 
 // Prints "figure forward_time_us registry_<size> <t>" for each size, the same for the first
 // forward after the file changed (which reads it once), and the ratio of the largest size

@@ -1,6 +1,7 @@
 // The forward benchmark for the Win32 build, run under Wine on Corvalin.dll, where Google
 // Benchmark is not available: the same scenario, timed in batches with the steady clock,
-// the median batch taken.
+// the median batch taken. The batches with 1,000 muted groups and those with none take
+// turns, so that both meet the same machine.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,14 @@ double microseconds(Clock::duration d) { return std::chrono::duration<double, st
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// Microseconds per forward over the rest of a batch, once its first forward has read the
+// changed files.
+double restOfBatch(ForwardScenario& scenario) {
+  const auto start = Clock::now();
+  for (int i = 1; i < corvalin::bench::kForwardsPerReset; ++i) scenario.forwardOnce();
+  return microseconds(Clock::now() - start) / (corvalin::bench::kForwardsPerReset - 1);
 }
 
 }  // namespace
@@ -45,22 +54,32 @@ int main() {
       const auto changed = Clock::now();
       scenario->forwardOnce();
       firstForward.push_back(microseconds(Clock::now() - changed));
-      const auto start = Clock::now();
-      for (int i = 1; i < corvalin::bench::kForwardsPerReset; ++i) scenario->forwardOnce();
-      perForward.push_back(microseconds(Clock::now() - start) / (corvalin::bench::kForwardsPerReset - 1));
+      perForward.push_back(restOfBatch(*scenario));
     }
     forward[size] = median(perForward);
     first[size] = median(firstForward);
     std::printf("registry %d: forward %.2f us, first forward after a change %.2f us\n", size, forward[size],
                 first[size]);
   }
-  const long expected =
-      static_cast<long>(std::size(corvalin::bench::kRegistrySizes)) * kBatches * corvalin::bench::kForwardsPerReset;
+  std::vector<double> noneMuted;
+  std::vector<double> muted;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    for (const int count : {0, corvalin::bench::kMutedGroups}) {
+      scenario->resetRegistry(corvalin::bench::kMutedRegistrySize);
+      scenario->setMutedGroups(count);
+      scenario->forwardOnce();
+      (count == 0 ? noneMuted : muted).push_back(restOfBatch(*scenario));
+    }
+  }
+  scenario->setMutedGroups(0);
+  const long expected = (static_cast<long>(std::size(corvalin::bench::kRegistrySizes)) + 2) * kBatches *
+                        corvalin::bench::kForwardsPerReset;
   if (ForwardScenario::sends() < expected) {
     std::fprintf(stderr, "forward_timing: the host received %ld of %ld forwards\n", ForwardScenario::sends(), expected);
     return 1;
   }
   scenario.reset();
   corvalin::bench::printForwardFigures(forward, first);
+  corvalin::bench::printMutedFigures(median(noneMuted), median(muted));
   return 0;
 }

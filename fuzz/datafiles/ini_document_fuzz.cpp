@@ -1,5 +1,7 @@
 // The INI reader on hand-edited files: any bytes decode and parse without a fault, rewriting
-// settles after a round or two, and a key written through the document reads back.
+// settles after a round or two, and a key written through the document reads back, is listed
+// and can be deleted.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include "datafiles/ini_encoding.h"
 
 using corvalin::datafiles::decodeIniBytes;
+using corvalin::datafiles::equalsIgnoringCase;
 using corvalin::datafiles::IniDocument;
 using corvalin::datafiles::trimProfileSpace;
 
@@ -57,5 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const IniDocument reread = IniDocument::parse(edited.serialize());
   const auto* entry = reread.find(section, key);
   check(entry && entry->value && *entry->value == trimProfileSpace(value));
+
+  // The entry written is listed and can be deleted again; the file then loses its line.
+  if (key.front() != u';') {
+    const auto names = reread.keyNames(section);
+    check(names.empty() || std::find_if(names.begin(), names.end(), [&](const std::u16string& name) {
+                             return equalsIgnoringCase(name, key);
+                           }) != names.end());
+  }
+  IniDocument removed = reread;
+  check(removed.remove(section, key));
+  check(removed.serialize().size() < reread.serialize().size());
   return 0;
 }

@@ -1,10 +1,11 @@
-// The plugin's four data files, their sections and keys, defined once; and `DataFolder`,
+// The plugin's five data files, their sections and keys, defined once; and `DataFolder`,
 // the data directory through which every layer above reads and writes them.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datafiles/ini_store.h"
 #include "os/platform.h"
@@ -15,6 +16,7 @@ inline constexpr char kMasterFile[] = "主人.ini";
 inline constexpr char kSessionFile[] = "config.ini";
 inline constexpr char kRepeatFile[] = "复读.ini";
 inline constexpr char kRegistryFile[] = "回复ID.ini";
+inline constexpr char kMuteFile[] = "屏蔽.ini";
 
 struct IniKey {
   const char* file;
@@ -37,6 +39,10 @@ inline constexpr IniKey kCallbackIdKey{kRepeatFile, "无艾特复读", "回调ID
 inline constexpr IniKey kCallbackGroupKey{kRepeatFile, "无艾特复读", "群ID"};
 // 回复ID.ini: the reply registry, keys 1, 2, 3, … in this section.
 inline constexpr char kRegistrySection[] = "msgid";
+// 屏蔽.ini: the muted sources, in this section: key the source's id, value its kind.
+inline constexpr char kMuteSection[] = "屏蔽";
+inline constexpr char kMutedGroup[] = "2";
+inline constexpr char kMutedFriend[] = "1";
 
 // The data directory through which every layer above reads and writes the data files. Every
 // change reports whether it happened; a caller that goes on regardless says so.
@@ -51,10 +57,17 @@ class DataFolder {
 
   std::string read(const IniKey& key, std::string_view fallback = {}) const;
   std::string read(std::string_view file, std::string_view section, std::string_view key) const;
+  // What read() gives for each key, reading the file once where the store can.
+  std::vector<std::string> readEach(std::string_view file, std::string_view section,
+                                    const std::vector<std::string>& keys) const;
   // Writes store each CR and LF of the value as a space: one value, one line.
   [[nodiscard]] bool write(const IniKey& key, std::string_view value) const;
   [[nodiscard]] bool write(std::string_view file, std::string_view section, std::string_view key,
                            std::string_view value) const;
+  // The section's key names in file order, as the profile functions list them.
+  std::vector<std::string> keys(std::string_view file, std::string_view section) const;
+  // Deletes the first entry of that name; true when it is gone or was never there.
+  [[nodiscard]] bool removeKey(std::string_view file, std::string_view section, std::string_view key) const;
 
   bool exists(std::string_view file) const;
   // True when the file is gone afterwards: deleting a missing file is no error.

@@ -33,6 +33,19 @@ bool DataFolder::write(std::string_view file, std::string_view section, std::str
   return store_->write(pathOf(file), section, key, singleLine(value));
 }
 
+std::vector<std::string> DataFolder::readEach(std::string_view file, std::string_view section,
+                                              const std::vector<std::string>& keys) const {
+  return store_->readEach(pathOf(file), section, keys);
+}
+
+std::vector<std::string> DataFolder::keys(std::string_view file, std::string_view section) const {
+  return store_->keys(pathOf(file), section);
+}
+
+bool DataFolder::removeKey(std::string_view file, std::string_view section, std::string_view key) const {
+  return store_->removeKey(pathOf(file), section, key);
+}
+
 bool DataFolder::exists(std::string_view file) const { return files_->exists(pathOf(file)); }
 
 bool DataFolder::remove(std::string_view file) const {

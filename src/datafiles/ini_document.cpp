@@ -125,4 +125,30 @@ bool IniDocument::set(std::u16string_view section, std::u16string_view key, std:
   return true;
 }
 
+std::vector<std::u16string> IniDocument::keyNames(std::u16string_view section) const {
+  for (const auto& s : sections_) {
+    if (!equalsIgnoringCase(s.name, section)) continue;
+    std::vector<std::u16string> names;
+    for (const auto& e : s.entries)
+      if (e.value && (e.name.empty() || e.name.front() != u';')) names.push_back(e.name);
+    // The names come as one text, each ended by a NUL: an empty first name ends it at once.
+    if (!names.empty() && names.front().empty()) names.clear();
+    return names;
+  }
+  return {};
+}
+
+bool IniDocument::remove(std::u16string_view section, std::u16string_view key) {
+  // Unlike a lookup, a deletion goes on to the later sections of the same name.
+  for (auto& s : sections_) {
+    if (!equalsIgnoringCase(s.name, section)) continue;
+    const auto e = std::find_if(s.entries.begin(), s.entries.end(),
+                                [&](const IniEntry& x) { return equalsIgnoringCase(x.name, key); });
+    if (e == s.entries.end()) continue;
+    s.entries.erase(e);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace corvalin::datafiles

@@ -31,6 +31,16 @@ class IniDocument {
   // Sets the value, adding the entry or section where missing; false when nothing changed.
   bool set(std::u16string_view section, std::u16string_view key, std::u16string_view value);
 
+  // The names of the first section `section`'s entries, in file order, as the profile
+  // functions list them: entries without "=" and names starting with ";" are left out, and
+  // an empty first name leaves none. Unlike a lookup, the name given is compared untrimmed;
+  // "" names the entries before the first header.
+  std::vector<std::u16string> keyNames(std::u16string_view section) const;
+
+  // Deletes the first entry `key` of the sections `section` (names compared untrimmed, ""
+  // for the entries before the first header); false when there was none.
+  bool remove(std::u16string_view section, std::u16string_view key);
+
  private:
   std::vector<IniSection> sections_{IniSection{}};
 };

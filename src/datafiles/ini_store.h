@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/mutex.h"
 #include "os/platform.h"
@@ -27,6 +28,11 @@ class IniStore {
   virtual std::string read(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view fallback = {}) = 0;
 
+  // What read() gives for each of `keys`, without a default. The portable store reads the
+  // file once for all of them.
+  virtual std::vector<std::string> readEach(const std::string& path, std::string_view section,
+                                            const std::vector<std::string>& keys);
+
   // Replaces the entry's value, or appends the entry to its section, or appends the section,
   // creating the file (not its folder). False when the file could not be written; the file
   // is then as it was.
@@ -36,6 +42,17 @@ class IniStore {
   // Adds lines that the caller formatted as the store would at the end of the file, in the
   // same serialised order as the store's own accesses.
   [[nodiscard]] virtual bool appendLines(const std::string& path, std::string_view lines) = 0;
+
+  // The key names of the first section `section`, in file order, as the profile functions
+  // list them when asked without a key name: entries without "=" and names starting with
+  // ";" are left out, an empty first name leaves none; `section` is compared untrimmed. A
+  // missing file or section gives none.
+  virtual std::vector<std::string> keys(const std::string& path, std::string_view section) = 0;
+
+  // Deletes the first entry `key` of the sections named `section` (names compared
+  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is.
+  // False when the file could not be read or written (the file is then as it was).
+  [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
 
  protected:
   ~IniStore() = default;
@@ -48,9 +65,13 @@ class PortableIniStore final : public IniStore {
 
   std::string read(const std::string& path, std::string_view section, std::string_view key,
                    std::string_view fallback = {}) override EXCLUDES(mutex_);
+  std::vector<std::string> readEach(const std::string& path, std::string_view section,
+                                    const std::vector<std::string>& keys) override EXCLUDES(mutex_);
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override
       EXCLUDES(mutex_);
   bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
+  std::vector<std::string> keys(const std::string& path, std::string_view section) override EXCLUDES(mutex_);
+  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
 
  private:
   os::FileSystem& files_;

@@ -52,6 +52,21 @@ std::string folderOf(const std::string& path) {
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
+// A file that is merely missing from its folder, unlike one that cannot be opened: no folder,
+// or a file or a folder in the way. Of the things that exist, only a folder does not read as
+// a file.
+bool merelyMissing(os::FileSystem& files, const std::string& path) {
+  const std::string folder = folderOf(path);
+  return !files.exists(path) && files.exists(folder) && !files.read(folder);
+}
+
+// What a read finds in the parsed file, with the names' leading control bytes skipped.
+std::string valueIn(const IniDocument& doc, std::string_view section, std::string_view key,
+                    const std::u16string& defaultText) {
+  const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
+  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
+}
+
 }  // namespace
 
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
@@ -65,14 +80,27 @@ std::string PortableIniStore::read(const std::string& path, std::string_view sec
 
   const auto bytes = files_.read(path);
   if (!bytes) {
-    // A file that is merely missing reads like an empty one; one that cannot be opened
-    // (no folder, a folder by that name) gives the default untouched.
-    const bool missing = !files_.exists(path) && files_.exists(folderOf(path));
-    return cutToReadBuffer(os::fromWide(copyEntry(defaultText, missing)));
+    // A file that is merely missing reads like an empty one; one that cannot be opened gives
+    // the default untouched.
+    return cutToReadBuffer(os::fromWide(copyEntry(defaultText, merelyMissing(files_, path))));
   }
+  return valueIn(IniDocument::parse(decodeIniBytes(*bytes).text), section, key, defaultText);
+}
+
+std::vector<std::string> PortableIniStore::readEach(const std::string& path, std::string_view section,
+                                                    const std::vector<std::string>& keys) {
+  os::MutexLock lock(mutex_);
+  std::vector<std::string> values(keys.size());
+  section = skipLeadingControls(section);
+  if (skipLeadingControls(path).empty() || section.empty()) return values;
+  const auto bytes = files_.read(path);
+  if (!bytes) return values;
   const IniDocument doc = IniDocument::parse(decodeIniBytes(*bytes).text);
-  const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
-  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view key = skipLeadingControls(keys[i]);
+    if (!key.empty()) values[i] = valueIn(doc, section, key, {});
+  }
+  return values;
 }
 
 bool PortableIniStore::write(const std::string& path, std::string_view section, std::string_view key,
@@ -91,6 +119,27 @@ bool PortableIniStore::write(const std::string& path, std::string_view section, 
 bool PortableIniStore::appendLines(const std::string& path, std::string_view lines) {
   os::MutexLock lock(mutex_);
   return files_.append(path, lines);
+}
+
+std::vector<std::string> PortableIniStore::keys(const std::string& path, std::string_view section) {
+  os::MutexLock lock(mutex_);
+  const auto bytes = files_.read(path);
+  if (!bytes) return {};
+  std::vector<std::string> names;
+  for (const std::u16string& name : IniDocument::parse(decodeIniBytes(*bytes).text).keyNames(os::toWide(section)))
+    names.push_back(os::fromWide(name));
+  return names;
+}
+
+bool PortableIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
+  os::MutexLock lock(mutex_);
+  const auto bytes = files_.read(path);
+  // Nothing to delete in a file that is merely missing; one that cannot be opened is a failure.
+  if (!bytes) return merelyMissing(files_, path);
+  const IniText decoded = decodeIniBytes(*bytes);
+  IniDocument doc = IniDocument::parse(decoded.text);
+  if (!doc.remove(os::toWide(section), os::toWide(key))) return true;
+  return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
 }
 
 }  // namespace corvalin::datafiles

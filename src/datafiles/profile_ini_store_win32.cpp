@@ -29,6 +29,32 @@ bool ProfileIniStore::appendLines(const std::string& path, std::string_view line
   return files_.append(path, lines);
 }
 
+std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::string_view section) {
+  const std::string s(section);
+  // A list that does not fit comes back cut, its length two less than the buffer's (or one
+  // less when the conversion to the code page did not fit): the buffer grows until it fits.
+  constexpr DWORD kLargestBuffer = DWORD{1} << 28;
+  for (DWORD size = kReadBufferBytes;; size *= 2) {
+    std::vector<char> buf(size, '\0');
+    const DWORD n = GetPrivateProfileStringA(s.c_str(), nullptr, "", buf.data(), size, path.c_str());
+    if (n + 2 < size || size >= kLargestBuffer) {
+      std::vector<std::string> names;
+      for (DWORD at = 0; at < n;) {
+        const size_t length = strnlen(buf.data() + at, n - at);
+        names.emplace_back(buf.data() + at, length);
+        at += static_cast<DWORD>(length) + 1;
+      }
+      return names;
+    }
+  }
+}
+
+bool ProfileIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
+  const std::string s(section), k(key);
+  // A null value is the profile functions' deletion of one key.
+  return WritePrivateProfileStringA(s.c_str(), k.c_str(), nullptr, path.c_str()) != 0;
+}
+
 namespace {
 
 // At namespace scope: built when the module loads, before any export can run, so no first

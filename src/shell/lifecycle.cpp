@@ -25,6 +25,7 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
                const std::string& runDirectory) {
   state.pluginName.set(kPluginName);
   state.pluginDescription.set(kPluginDescription);
+  state.pluginVersion.set(kVersionText);
   state.dataDirectory.set(dataDirectoryFor(runDirectory, state.pluginName.get()));
   copyToHostBuffer(nameBuffer, state.pluginName.get());
   copyToHostBuffer(descriptionBuffer, state.pluginDescription.get());

@@ -7,8 +7,8 @@
 
 namespace corvalin::shell {
 
-// Init: names into the host's buffers, the data directory from the run directory, the
-// host function table to the gateway. Returns the table loading's result, 1 or 0.
+// Init: names into the host's buffers (and the version into the state), the data directory
+// from the run directory, the host function table to the gateway. Returns the table loading's result, 1 or 0.
 int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionBuffer, const std::string& table,
                const std::string& runDirectory);
 

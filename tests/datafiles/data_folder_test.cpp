@@ -18,10 +18,13 @@ class UnusableDataFolder : public ::testing::TestWithParam<StoreUnderTest> {
     EXPECT_FALSE(folder.write(kSessionTargetKey, "10001"));
     EXPECT_EQ(folder.read(kMasterIdKey), "");
     EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
+    EXPECT_EQ(folder.read(kTriggerModeKey, "'q'"), "'q'");  // unlike a missing file's, kept whole
     EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
     EXPECT_FALSE(folder.exists(kSessionFile));
     EXPECT_FALSE(folder.hide(kMasterFile));
     EXPECT_TRUE(folder.remove(kSessionFile));  // a missing file is no error
+    EXPECT_TRUE(folder.keys(kMuteFile, kMuteSection).empty());
+    EXPECT_FALSE(folder.removeKey(kMuteFile, kMuteSection, "1"));  // the folder is missing, not the key
     EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
   }
 
@@ -43,13 +46,15 @@ TEST_P(UnusableDataFolder, RunsThroughAFile) {
 
 TEST_P(UnusableDataFolder, HoldsFoldersWhereTheFilesShouldBe) {
   const DataFolder folder(temp_.path(), *GetParam().store, os::systemFileSystem());
-  for (const char* name : {kMasterFile, kSessionFile, kRegistryFile})
+  for (const char* name : {kMasterFile, kSessionFile, kRegistryFile, kMuteFile})
     ASSERT_TRUE(os::systemFileSystem().makeFolders(folder.pathOf(name) + os::kPathSeparator));
   EXPECT_FALSE(folder.write(kMasterIdKey, "123"));
   EXPECT_EQ(folder.read(kMasterIdKey), "");
   EXPECT_EQ(folder.read(kTriggerModeKey, "所有人触发"), "所有人触发");
   EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
   EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
+  EXPECT_TRUE(folder.keys(kMuteFile, kMuteSection).empty());
+  EXPECT_FALSE(folder.removeKey(kMuteFile, kMuteSection, "1"));
   EXPECT_TRUE(testing::folderExists(folder.pathOf(kMasterFile)));
 }
 

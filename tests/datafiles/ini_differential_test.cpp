@@ -1,6 +1,7 @@
 // Win32 only: our portable INI store held against the system's profile functions. Both run
-// the same random sequence of operations, each on its own folder; every read result and,
-// after every operation, every file's bytes and hidden attribute must agree.
+// the same random sequence of operations, each on its own folder; every read result, key
+// list and deletion result and, after every operation, every file's bytes and hidden
+// attribute must agree.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -34,14 +35,20 @@ std::string shown(const std::string& text) {
   return out;
 }
 
+std::string listed(const std::vector<std::string>& names) {
+  std::string out = "{";
+  for (const std::string& name : names) out += (out.size() > 1 ? ", \"" : "\"") + shown(name) + "\"";
+  return out + "}";
+}
+
 // The alphabet: few enough names that operations meet each other's sections and keys.
-const std::vector<std::string> kFiles = {"主人.ini", "config.ini", "Mixed.INI"};
+const std::vector<std::string> kFiles = {"主人.ini", "config.ini", "Mixed.INI", "屏蔽.ini"};
 const std::vector<std::string> kSections = {"msg",  "MSG",        " msg", "\tmsg",   "msg ", "msgid", "主人",
                                             "设置", "无艾特复读", "Ａb",  "ａB",     "ΑΒ",   "αβ",    "Дд",
-                                            "",     " ",          "\x01", "\x01msg", "[x]"};
-const std::vector<std::string> kKeys = {"from", "FROM",  " from",  "\tfrom",     "from ", "1",   "2",
-                                        "10",   "主人",  "验证码", "是否为群组", "Ａb",   "ａB", "αβ",
-                                        "ΑΒ",   "key=x", "",       " ",          "\x01",  ";c"};
+                                            "",     " ",          "\x01", "\x01msg", "[x]",  "屏蔽"};
+const std::vector<std::string> kKeys = {
+    "from", "FROM", " from", "\tfrom", "from ", "1", "2",    "10", "主人",     "验证码",   "是否为群组", "Ａb",
+    "ａB",  "αβ",   "ΑΒ",    "key=x",  "",      " ", "\x01", ";c", "C7D2E9A4", "c7d2e9a4", "A9B8 C7"};
 
 std::vector<std::string> values() {
   std::vector<std::string> v = {"",      "v",      "a=b",        "1:2:3", "10001:msg-1:2", "真",         "假",
@@ -81,6 +88,12 @@ const std::vector<std::string> kHandLines = {"[msg]",
                                              "from=\"  padded  \"",
                                              "[ msg ]",
                                              "αβ=greek",
+                                             "[屏蔽]",
+                                             "C7D2E9A4=2",
+                                             " c7d2e9a4 = 1",
+                                             "A9B8 C7=1",
+                                             ";C7D2E9A4=2",
+                                             "C7D2E9A4",
                                              ""};
 const std::vector<std::string> kLineEnds = {"\r\n", "\n", "\r", "\r\n", "\r\n"};
 
@@ -124,10 +137,11 @@ class Differential {
   }
 
   void step(int op) {
+    lastStep_ = "another step";
     const std::string& file = pick(kFiles);
     const std::string realPath = real_.file(file), ourPath = ours_.file(file);
     const int roll = percent();
-    if (roll < 40) {
+    if (roll < 34) {
       const std::string& section = pick(kSections);
       const std::string& key = pick(kKeys);
       const std::string& value = pick(values_);
@@ -136,6 +150,23 @@ class Differential {
       if (realOk != ourOk)
         diverged(op, "write [" + shown(section) + "] " + shown(key) + "=" + shown(value) + ": system " +
                          std::to_string(realOk) + ", ours " + std::to_string(ourOk));
+    } else if (roll < 40) {
+      const std::string& section = pick(kSections);
+      const std::string& key = pick(kKeys);
+      lastStep_ = "delete [" + shown(section) + "] " + shown(key);
+      const bool realOk = system_.removeKey(realPath, section, key);
+      const bool ourOk = portable_.removeKey(ourPath, section, key);
+      if (realOk != ourOk)
+        diverged(op, "delete [" + shown(section) + "] " + shown(key) + ": system " + std::to_string(realOk) +
+                         ", ours " + std::to_string(ourOk));
+    } else if (roll < 46) {
+      const std::string& section = pick(kSections);
+      ++reads_;
+      const std::vector<std::string> realKeys = system_.keys(realPath, section);
+      const std::vector<std::string> ourKeys = portable_.keys(ourPath, section);
+      if (realKeys != ourKeys)
+        diverged(
+            op, "keys " + file + " [" + shown(section) + "]: system " + listed(realKeys) + ", ours " + listed(ourKeys));
     } else if (roll < 85) {
       const std::string& section = pick(kSections);
       const std::string& key = pick(kKeys);
@@ -176,8 +207,9 @@ class Differential {
       const auto realBytes = files().read(real_.file(file));
       const auto ourBytes = files().read(ours_.file(file));
       if (realBytes != ourBytes) {
-        diverged(op, file + " differs: system " + (realBytes ? "\"" + shown(*realBytes) + "\"" : "missing") +
-                         ", ours " + (ourBytes ? "\"" + shown(*ourBytes) + "\"" : "missing"));
+        diverged(op, lastStep_ + ": " + file + " differs: system " +
+                         (realBytes ? "\"" + shown(*realBytes) + "\"" : "missing") + ", ours " +
+                         (ourBytes ? "\"" + shown(*ourBytes) + "\"" : "missing"));
         // Start the next operations from the same bytes, so one fault is counted once.
         if (realBytes)
           ASSERT_TRUE(files().write(ours_.file(file), *realBytes));
@@ -204,19 +236,22 @@ class Differential {
 
   ProfileIniStore system_{files()};
   PortableIniStore portable_{files()};
+  std::string lastStep_;  // for the report of a file that differs
   int divergences_ = 0;
   int reads_ = 0;
   int exceptions_ = 0;
 };
 
 TEST(IniDifferential, PortableStoreAgreesWithTheProfileFunctions) {
-  constexpr int kOperations = 12000;
+  constexpr int kOperations = 14000;
   for (unsigned seed : {20241u, 7u}) {
     SCOPED_TRACE(seed);
     Differential d(seed);
     d.run(kOperations / 2);
-    std::printf("seed %u: %d operations, %d reads compared, %d reads under the skip rule, %d divergences\n", seed,
-                kOperations / 2, d.reads(), d.exceptions(), d.divergences());
+    std::printf(
+        "seed %u: %d operations, %d reads and key lists compared, %d accesses under the skip rule, %d "
+        "divergences\n",
+        seed, kOperations / 2, d.reads(), d.exceptions(), d.divergences());
     EXPECT_EQ(d.divergences(), 0);
   }
 }

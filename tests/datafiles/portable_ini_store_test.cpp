@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "datafiles/ini_store.h"
+#include "datafiles/profile_name.h"
 #include "ini_store_cases.h"
 #include "os/platform.h"
 #include "support/temp_folder.h"
@@ -87,6 +89,19 @@ TEST_P(IniStoreRules, NamesLeftEmptyAfterTheLeadingControlBytesReadAsEmpty) {
   EXPECT_EQ(store().read(" ", "msg", "from", "d"), "");
 }
 
+TEST_P(IniStoreRules, ReadingManyKeysAtOnceGivesWhatEachReadGives) {
+  const std::string path = file(kFixture);
+  const std::vector<std::string> keys = {"from", "FROM", "\tfrom ", "key two", "noequals", "missing", "",
+                                         " ",    "1",    "quoted",  "half",    "empty",    "eq",      "later"};
+  for (const char* section : {"msg", "MSGID", " 主人", "missing", ""}) {
+    SCOPED_TRACE(section);
+    std::vector<std::string> oneByOne;
+    for (const std::string& key : keys) oneByOne.push_back(store().read(path, section, key));
+    EXPECT_EQ(store().readEach(path, section, keys), oneByOne);
+    EXPECT_EQ(store().readEach(temp_.file("nothing.ini"), section, keys), std::vector<std::string>(keys.size()));
+  }
+}
+
 TEST_P(IniStoreRules, LongValuesComeBackCutToTheReadBuffer) {
   const std::string path = temp_.file("long.ini");
   ASSERT_TRUE(store().write(path, "s", "ascii", std::string(12000, 'x')));
@@ -138,6 +153,73 @@ TEST_P(IniStoreRules, AFileMarkedAsUtf8IsReadAndWrittenAsUtf8) {
   EXPECT_EQ(store().read(path, "s", "k"), "中");
   ASSERT_TRUE(store().write(path, "s", "k2", "文"));
   EXPECT_EQ(bytesOf(path), "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\nk2=\xE6\x96\x87\r\n");
+}
+
+// profileNameKey says which names the store takes for the same entry.
+TEST_P(IniStoreRules, NamesOfTheSameKeyFindTheSameEntry) {
+  struct Case {
+    const char* written;
+    const char* looked;
+  };
+  for (const Case& c : {
+           Case{"C7D2E9A4", "C7D2E9A4"},
+           Case{"C7D2E9A4", "c7d2e9a4"},
+           Case{"C7D2E9A4", " C7D2E9A4\t"},
+           Case{"C7D2E9A4", "C7D2E9A"},
+           Case{"丄", "乤"},  // trail bytes 41 and 61: no letters
+           Case{"Ａ", "ａ"},  // full-width letters keep their case
+           Case{"ΑΒ", "αβ"},
+           Case{"a b", "A B"},
+           Case{"a b", "a  b"},
+       }) {
+    SCOPED_TRACE(std::string(c.written) + " / " + c.looked);
+    const std::string path = temp_.file("names.ini");
+    ASSERT_TRUE(os::systemFileSystem().write(path, ""));
+    ASSERT_TRUE(store().write(path, "屏蔽", c.written, "2"));
+    const bool same = profileNameKey(c.written) == profileNameKey(c.looked);
+    EXPECT_EQ(store().read(path, "屏蔽", c.looked, "none"), same ? "2" : "none");
+  }
+}
+
+TEST_P(IniStoreRules, ListsTheKeysOfTheFirstSectionOfTheName) {
+  using Names = std::vector<std::string>;
+  const std::string path = file(
+      "before=0\r\n[屏蔽]\r\nA1=2\r\n;note=1\r\nnoequals\r\n=empty\r\n  b2  =  1 \r\nA1=1\r\n[其他]\r\n"
+      "z=1\r\n[ 屏蔽 ]\r\nlater=2\r\n[Msg]\r\nfrom=1\r\n[empty first]\r\n=x\r\ny=1\r\n");
+  EXPECT_EQ(store().keys(path, "屏蔽"), (Names{"A1", "", "b2", "A1"}));
+  EXPECT_EQ(store().keys(path, "其他"), Names{"z"});
+  EXPECT_EQ(store().keys(path, "MSG"), Names{"from"});
+  EXPECT_EQ(store().keys(path, " 屏蔽"), Names{});  // the name asked for is not trimmed
+  EXPECT_EQ(store().keys(path, ""), Names{"before"});
+  EXPECT_EQ(store().keys(path, "empty first"), Names{});
+  EXPECT_EQ(store().keys(path, "missing"), Names{});
+  EXPECT_EQ(store().keys(temp_.file("nothing.ini"), "屏蔽"), Names{});
+  // A list longer than the read buffer comes back whole.
+  std::string many = "[屏蔽]\r\n";
+  Names expected;
+  for (int i = 0; i < 1000; ++i) {
+    expected.push_back("C7D2E9A4B1F35E8D6A0C2B4F9E7D" + std::to_string(1000 + i));
+    many += expected.back() + "=2\r\n";
+  }
+  EXPECT_EQ(store().keys(file(many, "many.ini"), "屏蔽"), expected);
+}
+
+TEST_P(IniStoreRules, DeletesTheFirstEntryOfTheNameAndRewritesTheFile) {
+  const std::string path = file("[屏蔽]\r\nA1=2\r\nB2 = 1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "a1"));
+  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
+  // Not in the first section of the name: the later ones are searched too.
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "C3"));
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "A1"));
+  ASSERT_TRUE(store().removeKey(path, "屏蔽", "B2"));
+  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\n[x]\r\nk=v\r\n[屏蔽]\r\n");
+  // Nothing to delete: the file is not touched.
+  const std::string untouched = file("[s]\nk=v\n", "untouched.ini");
+  ASSERT_TRUE(store().removeKey(untouched, "s", "other"));
+  ASSERT_TRUE(store().removeKey(untouched, "other", "k"));
+  EXPECT_EQ(bytesOf(untouched), "[s]\nk=v\n");
+  ASSERT_TRUE(store().removeKey(temp_.file("nothing.ini"), "s", "k"));
+  EXPECT_FALSE(os::systemFileSystem().exists(temp_.file("nothing.ini")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, IniStoreRules, ::testing::ValuesIn(storesUnderTest()),

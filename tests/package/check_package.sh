@@ -74,7 +74,7 @@ cmp Corvalin.dll "$first/build/bin/Corvalin.dll" || fail "the zip's DLL is not t
 [[ $(head -c 3 使用说明.txt | od -An -tx1 | tr -d ' ') == efbbbf ]] || fail "使用说明.txt has no UTF-8 byte order mark"
 iconv -f UTF-8 -t UTF-8 使用说明.txt >/dev/null || fail "使用说明.txt is not UTF-8"
 grep -q "Corvalin $version" 使用说明.txt || fail "使用说明.txt does not name version $version"
-for word in '#设置主人' 监控 回复 查询 删除所有ID 复读 无艾特复读 '插件数据\Corvalin'; do
+for word in '#设置主人' 监控 回复 查询 删除所有ID 屏蔽 屏蔽列表 解除屏蔽 状态 帮助 复读 无艾特复读 屏蔽.ini '插件数据\Corvalin'; do
   grep -qF -- "$word" 使用说明.txt || fail "使用说明.txt does not mention $word"
 done
 [[ $(grep -c $'\r$' 使用说明.txt) == $(wc -l <使用说明.txt) ]] || fail "使用说明.txt has lines without CRLF"

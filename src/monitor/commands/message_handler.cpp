@@ -3,7 +3,10 @@
 #include <string_view>
 
 #include "datafiles/data_files.h"
+#include "monitor/commands/command_help.h"
 #include "monitor/commands/master_binding.h"
+#include "monitor/commands/status_command.h"
+#include "monitor/mute/mute_commands.h"
 #include "monitor/registry/registry_commands.h"
 #include "monitor/repeat/repeat_commands.h"
 #include "monitor/session/forwarding.h"
@@ -25,8 +28,9 @@ struct Command {
 
 // The chain, first match wins; a text that matches nothing is forwarded while a session is
 // open. The repeat commands match for anyone: the trigger mode is theirs to apply, and a
-// barred sender's message is not forwarded either. Texts that start with 复读 match none of
-// the words before them, so they may come last.
+// barred sender's message is not forwarded either. The exact 屏蔽列表 comes before the prefix
+// 屏蔽, which would read it as a number. Texts that start with 复读 match none of the words
+// before them, so they may come last.
 constexpr Command kCommandChain[] = {
     {Match::kStartsWith, kBindCommand, Who::kAnyone, &handleMasterBinding},
     {Match::kIs, "无艾特复读", Who::kAnyone, &activateRepeatWithoutMention},
@@ -35,6 +39,11 @@ constexpr Command kCommandChain[] = {
     {Match::kStartsWith, "回复", Who::kMaster, &replyByNumber},
     {Match::kIs, "删除所有ID", Who::kMaster, &clearRegistry},
     {Match::kStartsWith, "查询", Who::kMaster, &queryEntry},
+    {Match::kIs, kMuteListWord, Who::kMaster, &listMutedSources},
+    {Match::kStartsWith, kMuteWord, Who::kMaster, &muteSource},
+    {Match::kStartsWith, kUnmuteWord, Who::kMaster, &unmuteSource},
+    {Match::kIs, kStatusWord, Who::kMaster, &showStatus},
+    {Match::kIs, kHelpWord, Who::kMaster, &showHelp},
     {Match::kIs, "复读", Who::kAnyone, nullptr},
     {Match::kStartsWith, "复读", Who::kAnyone, &repeatInChat},
 };

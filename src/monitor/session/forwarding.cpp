@@ -27,6 +27,8 @@ std::string forwardText(const ChatMessage& message, int number) {
 }
 
 void forwardMessage(PluginState& state, const ChatMessage& message) {
+  // A muted group or friend: no number, no forward.
+  if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
   const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
                                           std::string(registryKindText(message.kind))};
   // Numbered and sent as one step, so that the session's chat sees the numbers in order.

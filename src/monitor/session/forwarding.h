@@ -1,5 +1,5 @@
 // Forwarding: while a session is open, a message that is no command is registered under
-// the next number and sent, framed, into the session's chat.
+// the next number and sent, framed, into the session's chat, unless its source is muted.
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@ namespace corvalin::monitor {
 // The framed text of a forwarded message registered under `number`.
 std::string forwardText(const ChatMessage& message, int number);
 
-// Registers the message, then sends its forward text into the session.
+// Registers the message, then sends its forward text into the session; nothing when its
+// group (a group message) or its sender (a one-to-one message) is muted.
 void forwardMessage(PluginState& state, const ChatMessage& message);
 
 }  // namespace corvalin::monitor

@@ -1,5 +1,6 @@
 #include "monitor/session/monitoring_session.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -47,6 +48,10 @@ bool openSession(PluginState& state, ChatKind kind, std::string_view target, std
 }
 
 void refreshSession(PluginState& state, std::string_view replyRef) {
+  {
+    os::MutexLock lock(state.sessionStartMutex);
+    state.sessionStart = state.clock().monotonicNow();
+  }
   state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
     withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
   });
@@ -60,6 +65,18 @@ bool closeSession(PluginState& state) {
   // Still open: it keeps a lifetime.
   refreshSession(state, state.sessionReplyRef.get());
   return false;
+}
+
+std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
+  if (!state.sessionWorker.running()) return std::nullopt;
+  const auto lifetime =
+      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
+  std::chrono::milliseconds started;
+  {
+    os::MutexLock lock(state.sessionStartMutex);
+    started = state.sessionStart;
+  }
+  return std::max(std::chrono::milliseconds(0), started + lifetime - state.clock().monotonicNow());
 }
 
 ChatKind sessionChatKind(const PluginState& state) {

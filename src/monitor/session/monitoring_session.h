@@ -3,6 +3,8 @@
 // lifetime.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ void refreshSession(PluginState& state, std::string_view replyRef);
 // nothing. False when config.ini could not be deleted: the session then stays open, with a
 // fresh lifetime.
 [[nodiscard]] bool closeSession(PluginState& state);
+
+// How long the open session of `kind` has left: its lifetime from the start of the running
+// SessionExpiryWorker, never below 0. Nothing when no worker runs: the session then does not
+// close by itself.
+std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind);
 
 // The open session's kind as config.ini says: "假" is one-to-one, any other value (a
 // missing key included) a group.

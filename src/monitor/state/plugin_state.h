@@ -11,6 +11,7 @@
 #include "datafiles/data_files.h"
 #include "gateway/host_gateway.h"
 #include "monitor/delivery/outbox.h"
+#include "monitor/mute/mute_list.h"
 #include "monitor/registry/reply_registry.h"
 #include "monitor/repeat/repeat_sender_pool.h"
 #include "monitor/state/shared_text.h"
@@ -25,6 +26,10 @@ struct PluginState {
   SharedText dataDirectory;
   SharedText masterId;
   WorkerSlot sessionWorker;
+  // When the running SessionExpiryWorker started, on the clock's monotonic time: its session
+  // closes a lifetime later.
+  os::Mutex sessionStartMutex;
+  std::chrono::milliseconds sessionStart GUARDED_BY(sessionStartMutex){0};
   SharedText sessionReplyRef;
   gateway::HostGateway gateway;
   // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
@@ -32,8 +37,12 @@ struct PluginState {
   std::vector<std::string> lastReplyEntry GUARDED_BY(lastReplyEntryMutex);
   // Counts the registry and writes its next key as one step for all forwards.
   ReplyRegistry replyRegistry;
+  // The muted sources of 屏蔽.ini, read again only when the file changes.
+  MuteList muteList;
   SharedText pluginName;
   SharedText pluginDescription;
+  // The version the plugin introduces itself with, for 状态 (versionText is what the host got).
+  SharedText pluginVersion;
   WorkerSlot cleanupWorker;
   // The threads that send repetitions; Uninit stops them with the tracked workers.
   RepeatSenderPool repeatSenders;

@@ -61,6 +61,17 @@ TEST_F(MessageChainTest, FirstMatchingCommandWinsAndOnlyOtherTextsAreForwarded) 
       {"删除所有ID ", true, ChatKind::kPrivate, Outcome::kForwarded},
       {"查询1", false, ChatKind::kGroup, Outcome::kForwarded},
       {"设置主人", false, ChatKind::kPrivate, Outcome::kForwarded},
+      {"屏蔽1", false, ChatKind::kGroup, Outcome::kForwarded},
+      {"屏蔽列表", false, ChatKind::kPrivate, Outcome::kForwarded},
+      {"解除屏蔽1", false, ChatKind::kGroup, Outcome::kForwarded},
+      {"状态", false, ChatKind::kPrivate, Outcome::kForwarded},
+      {"帮助", false, ChatKind::kGroup, Outcome::kForwarded},
+      {"状态 ", true, ChatKind::kPrivate, Outcome::kForwarded},
+      {" 帮助", true, ChatKind::kGroup, Outcome::kForwarded},
+      {"屏蔽列表", true, ChatKind::kPrivate, Outcome::kAnswered, "屏蔽列表为空"},
+      {"屏蔽列表 ", true, ChatKind::kGroup, Outcome::kAnswered, "ID不存在，请重新输入"},  // 屏蔽 and "列表 "
+      {"屏蔽99", true, ChatKind::kGroup, Outcome::kAnswered, "ID不存在，请重新输入"},
+      {"解除屏蔽1", true, ChatKind::kPrivate, Outcome::kAnswered, "序号不存在，请重新输入"},
   };
   int forwarded = 0;
   int id = 0;
@@ -99,7 +110,8 @@ TEST_F(MessageChainTest, FirstMatchingCommandWinsAndOnlyOtherTextsAreForwarded) 
 
 TEST_F(MessageChainTest, MasterCommandsFromOthersAreIgnoredWithoutSession) {
   bindMaster();
-  for (const char* text : {"监控", "回复1 hi", "删除所有ID", "查询1", "hello"}) {
+  for (const char* text :
+       {"监控", "回复1 hi", "删除所有ID", "查询1", "屏蔽1", "屏蔽列表", "解除屏蔽1", "状态", "帮助", "hello"}) {
     privateMessage(kUser, "m1", text);
     groupMessage(kGroup, kUser, "m2", text);
   }

@@ -1,7 +1,7 @@
 // Every command of the chain and every event, with each file operation failing in turn: the
 // plugin never crashes, never answers a success for what did not happen, and never damages a
-// data file that was there (a key it held keeps its old value or takes the one the command
-// gives it when nothing fails).
+// data file that was there (a key it held keeps its old value, or takes the one the command
+// gives it when nothing fails, or is gone where the command deletes it).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -102,6 +102,10 @@ std::vector<Scenario> scenarios() {
               "[主人]\r\n主人=OLD\r\n[验证码]\r\n验证码=0123456789\r\n时间=" +
                   std::to_string(state.clock().unixSeconds()) + "\r\n");
   };
+  const auto withMutes = [withSession](PluginState& state, testing::MemoryFileSystem& files) {
+    withSession(state, files);
+    writeFile(files, datafiles::kMuteFile, std::string("[屏蔽]\r\n") + kUser + "=1\r\n" + kGroup + "=2\r\n");
+  };
   const auto activated = [withSession](PluginState& state, testing::MemoryFileSystem& files) {
     withSession(state, files);
     writeFile(files, datafiles::kRepeatFile, "[无艾特复读]\r\n状态=真\r\n");
@@ -152,6 +156,24 @@ std::vector<Scenario> scenarios() {
        [](PluginState& s) { privateMessage(s, kMaster, "删除所有ID"); },
        {"删除成功"},
        [](const Files& f) { return !f.contains(datafiles::kRegistryFile); }},
+      {"mute",
+       withSession,
+       [](PluginState& s) { privateMessage(s, kMaster, "屏蔽1"); },
+       {"已屏蔽好友：┃USER00001..."},
+       [](const Files& f) { return value(f, datafiles::kMuteFile, std::string("屏蔽/") + kUser) == "1"; }},
+      {"muted list", withMutes, [](PluginState& s) { privateMessage(s, kMaster, "屏蔽列表"); }, {}, none},
+      {"unmute",
+       withMutes,
+       [](PluginState& s) { privateMessage(s, kMaster, "解除屏蔽1"); },
+       {"已解除屏蔽好友：┃USER00001..."},
+       [](const Files& f) { return value(f, datafiles::kMuteFile, std::string("屏蔽/") + kUser) == "<no key>"; }},
+      {"muted forward",
+       withMutes,
+       [](PluginState& s) { handleGroupMessage(s, kGroup, kUser, "g1", "hello"); },
+       {},
+       none},
+      {"status", withMutes, [](PluginState& s) { privateMessage(s, kMaster, "状态"); }, {}, none},
+      {"help", masterFile, [](PluginState& s) { privateMessage(s, kMaster, "帮助"); }, {}, none},
       {"activation",
        masterFile,
        [](PluginState& s) { privateMessage(s, kUser, "无艾特复读"); },
@@ -265,7 +287,8 @@ TEST_F(FaultSweep, NoCrashNoFalseSuccessNoDamagedFile) {
           for (const auto& [key, old] : keys) {
             const auto now = after->second.find(key);
             const std::string given = cleanAfter == clean.files.end() ? old : value(clean.files, file, key);
-            if (now == after->second.end() || (now->second != old && now->second != given)) {
+            const bool deletedByCommand = given == "<no key>";
+            if (now == after->second.end() ? !deletedByCommand : now->second != old && now->second != given) {
               ++damagedFiles;
               ADD_FAILURE() << where << ": " << os::utf8FromCp936(file) << " " << os::utf8FromCp936(key)
                             << " lost its value";

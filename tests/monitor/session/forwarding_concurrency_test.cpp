@@ -38,6 +38,9 @@ TEST_F(ForwardingConcurrencyTest, SixteenThreadsGetNumbersOneToEightThousandEach
     });
   }
   for (std::thread& thread : threads) thread.join();
+  // A forward that met another one under way to the session's chat went behind it, to the
+  // outbox's worker, which sends it at once.
+  EXPECT_TRUE(waitUntil([&] { return state.outbox.waiting() == 0; }, std::chrono::seconds(20)));
 
   EXPECT_EQ(checkForwards(fileBytes(datafiles::kRegistryFile), takeCalls(), testing::privateSend(kMaster, "", "open"),
                           kGroup, ids),

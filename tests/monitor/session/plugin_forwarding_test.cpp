@@ -61,6 +61,11 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+  // A forward that met another one under way to the master's chat went behind it, to the
+  // outbox's worker, which sends it at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (host.calls().size() < ids.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string registry =
       os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   EXPECT_EQ(checkForwards(registry, host.calls(), privateSend(kMasterId, "", "open"), kGroup, ids), "");

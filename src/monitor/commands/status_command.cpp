@@ -1,0 +1,48 @@
+#include "monitor/commands/status_command.h"
+
+#include "datafiles/data_files.h"
+#include "monitor/delivery/reply.h"
+#include "monitor/session/monitoring_session.h"
+#include "monitor/text/chat_frame.h"
+
+namespace corvalin::monitor {
+
+namespace {
+
+std::string sessionLine(const PluginStatus& status) {
+  if (!status.session) return "未打开";
+  std::string line = *status.session == ChatKind::kGroup ? "群聊，" : "单聊，";
+  if (!status.timeLeft) return line + "不会自动结束";
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*status.timeLeft).count();
+  return line + "剩余" + std::to_string(seconds / 60) + "分" + std::to_string(seconds % 60) + "秒";
+}
+
+}  // namespace
+
+PluginStatus currentStatus(PluginState& state) {
+  const datafiles::DataFolder folder = state.dataFolder();
+  PluginStatus status;
+  status.pluginName = state.pluginName.get();
+  status.version = state.pluginVersion.get();
+  if (sessionOpen(state)) {
+    status.session = sessionChatKind(state);
+    status.timeLeft = sessionTimeLeft(state, *status.session);
+  }
+  status.registryEntries = state.replyRegistry.count(folder);
+  status.mutedSources = state.muteList.sources(folder).size();
+  status.triggerMode = folder.read(datafiles::kTriggerModeKey, "所有人触发");
+  return status;
+}
+
+std::string statusText(const PluginStatus& status) {
+  const std::string rule = kFrameRule;
+  return rule + "\r\n┃" + status.pluginName + " " + status.version + "\r\n" + rule + "\r\n┃监控会话：" +
+         sessionLine(status) + "\r\n┃编号消息：" + std::to_string(status.registryEntries) + "\r\n┃屏蔽来源：" +
+         std::to_string(status.mutedSources) + "\r\n┃触发模式：" + status.triggerMode + "\r\n" + rule;
+}
+
+void showStatus(PluginState& state, const ChatMessage& message) {
+  reply(state, message, statusText(currentStatus(state)));
+}
+
+}  // namespace corvalin::monitor

@@ -1,0 +1,33 @@
+// 状态: the master asks what state the plugin is in, and gets one framed text.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "monitor/chat/chat_message.h"
+#include "monitor/state/plugin_state.h"
+
+namespace corvalin::monitor {
+
+inline constexpr char kStatusWord[] = "状态";
+
+struct PluginStatus {
+  std::string pluginName;
+  std::string version;
+  std::optional<ChatKind> session;                    // none: no session is open
+  std::optional<std::chrono::milliseconds> timeLeft;  // none: the session does not close by itself
+  int registryEntries = 0;
+  size_t mutedSources = 0;
+  std::string triggerMode;
+};
+
+PluginStatus currentStatus(PluginState& state);
+
+// The framed text, in the style of the forwards; the time left is shown in whole minutes and
+// seconds, rounded down.
+std::string statusText(const PluginStatus& status);
+
+void showStatus(PluginState& state, const ChatMessage& message);
+
+}  // namespace corvalin::monitor
