@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,16 +60,34 @@ ResultType<R> hostResult(HostWord word) {
   }
 }
 
-// Runs one operation: resolve() gives the operation's address, looked up after the arguments
-// are marshalled; address 0 calls nothing.
+// Marshals the arguments, then resolve() gives the operation's address: nothing when it is 0
+// (no call is made), otherwise the word the host function returned.
 template <typename Resolve, ResultKind R, ArgumentKind... A>
-ResultType<R> callHost(const HostOperation<R, A...>& operation, const Resolve& resolve, ArgumentType<A>... arguments) {
+std::optional<HostWord> invokeOperation(const HostOperation<R, A...>&, const Resolve& resolve,
+                                        ArgumentType<A>... arguments) {
   static_assert(sizeof...(A) <= kMaxHostArguments);
   HostArguments<sizeof...(A)> marshalled;
   std::size_t index = 0;
   (marshalled.put(index++, arguments), ...);
   const HostWord address = resolve();
-  return hostResult<R>(address == 0 ? 0 : invokeHost(address, marshalled.words()));
+  if (address == 0) return std::nullopt;
+  return invokeHost(address, marshalled.words());
+}
+
+// Runs one operation; an unavailable one gives the empty text, false or 0.
+template <typename Resolve, ResultKind R, ArgumentKind... A>
+ResultType<R> callHost(const HostOperation<R, A...>& operation, const Resolve& resolve, ArgumentType<A>... arguments) {
+  return hostResult<R>(invokeOperation(operation, resolve, arguments...).value_or(0));
+}
+
+// Runs one operation and tells an unavailable one apart from any result: nothing when no call
+// was made.
+template <typename Resolve, ResultKind R, ArgumentKind... A>
+std::optional<ResultType<R>> callHostIfAvailable(const HostOperation<R, A...>& operation, const Resolve& resolve,
+                                                 ArgumentType<A>... arguments) {
+  const std::optional<HostWord> word = invokeOperation(operation, resolve, arguments...);
+  if (!word) return std::nullopt;
+  return hostResult<R>(*word);
 }
 
 }  // namespace corvalin::gateway

@@ -26,6 +26,12 @@ auto HostGateway::call(const Arguments&... arguments) const {
       operation, [&] { return resolveOperation(operation.wideName); }, arguments...);
 }
 
+template <const auto& operation, typename... Arguments>
+auto HostGateway::tryCall(const Arguments&... arguments) const {
+  return callHostIfAvailable(
+      operation, [&] { return resolveOperation(operation.wideName); }, arguments...);
+}
+
 std::string HostGateway::writeLog(std::string_view text) const { return call<kWriteLog>(text); }
 
 bool HostGateway::isLoggedIn() const { return call<kIsLoggedIn>(); }
@@ -115,6 +121,17 @@ int32_t HostGateway::recallGroupMessage(std::string_view a, std::string_view b) 
 
 int32_t HostGateway::recallChannelMessage(std::string_view a, std::string_view b, bool c) const {
   return call<kRecallChannelMessage>(a, b, c);
+}
+
+std::optional<std::string> HostGateway::trySendGroupMessage(std::string_view target, std::string_view content,
+                                                            std::string_view third, std::string_view reference) const {
+  return tryCall<kSendGroupMessage>(target, content, third, reference);
+}
+
+std::optional<std::string> HostGateway::trySendPrivateMessage(std::string_view target, std::string_view content,
+                                                              std::string_view third,
+                                                              std::string_view reference) const {
+  return tryCall<kSendPrivateMessage>(target, content, third, reference);
 }
 
 }  // namespace corvalin::gateway

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,10 +72,20 @@ class HostGateway {
   int32_t recallGroupMessage(std::string_view a, std::string_view b) const;
   int32_t recallChannelMessage(std::string_view a, std::string_view b, bool c = false) const;
 
+  // The two send operations with their outcome visible: the host's answer, or nothing when
+  // the operation is unavailable and no call was made.
+  std::optional<std::string> trySendGroupMessage(std::string_view target, std::string_view content,
+                                                 std::string_view third = {}, std::string_view reference = {}) const;
+  std::optional<std::string> trySendPrivateMessage(std::string_view target, std::string_view content,
+                                                   std::string_view third = {}, std::string_view reference = {}) const;
+
  private:
-  // The one call mechanism: marshal, resolve by the operation's name, invoke.
+  // The one call mechanism: marshal, resolve by the operation's name, invoke. tryCall gives
+  // nothing for an unavailable operation instead of its empty result.
   template <const auto& operation, typename... Arguments>
   auto call(const Arguments&... arguments) const;
+  template <const auto& operation, typename... Arguments>
+  auto tryCall(const Arguments&... arguments) const;
 
   json::JsonObject table_;
 };

@@ -40,9 +40,16 @@ void enablePlugin(monitor::PluginState& state) {
 }
 
 void uninitPlugin(monitor::PluginState& state) {
+  // Every worker is asked to end, and the line counting the sends dropped is written, before
+  // any worker is waited for: a slow host then delays Uninit by about one call.
+  state.repeatSenders.requestStop();
+  state.cleanupWorker.end();
+  state.sessionWorker.end();
+  state.outbox.beginStop();
   state.repeatSenders.stop();
   state.cleanupWorker.join();
   state.sessionWorker.join();
+  state.outbox.stop();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
   std::ignore = folder.remove(datafiles::kSessionFile);

@@ -388,5 +388,52 @@ TEST_F(HostGatewayTest, MarkdownParametersReachTheHostAsTheirJsonArray) {
   }
 }
 
+// A send operation's host function that answers with a null pointer: delivered, with no text.
+HostWord CORVALIN_HOST_CALL answersNothing(HostWord, HostWord, HostWord, HostWord) { return 0; }
+
+TEST_F(HostGatewayTest, OutcomeAwareSendsTellAnUnavailableOperationFromAnEmptyAnswer) {
+  using TrySend = std::optional<std::string> (HostGateway::*)(std::string_view, std::string_view, std::string_view,
+                                                              std::string_view) const;
+  struct Send {
+    const char* name;
+    TrySend send;
+    HostWord recorder;
+    std::size_t function;
+  };
+  const Send sends[] = {
+      {"发送群消息", &HostGateway::trySendGroupMessage, recorderAddress<6, kText, T, T, T, T>(), 6},
+      {"发送单聊消息", &HostGateway::trySendPrivateMessage, recorderAddress<12, kText, T, T, T, T>(), 12},
+  };
+  for (const Send& operation : sends) {
+    SCOPED_TRACE(operation.name);
+    struct Case {
+      const char* label;
+      std::string table;
+      std::optional<std::string> answer;
+    };
+    const std::string other = operation.name == std::string("发送群消息") ? "发送单聊消息" : "发送群消息";
+    const Case cases[] = {
+        {"its host function", tableText({{operation.name, decimal(operation.recorder)}}),
+         recordedResult(operation.function)},
+        {"a host function answering null",
+         tableText({{operation.name, decimal(reinterpret_cast<HostWord>(&answersNothing))}}), ""},
+        {"missing", tableText({{other, decimal(operation.recorder)}}), std::nullopt},
+        {"address as a string", tableText({{operation.name, "\"" + decimal(operation.recorder) + "\""}}), std::nullopt},
+        {"address 0", tableText({{operation.name, "0"}}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      HostGateway gateway;
+      ASSERT_TRUE(gateway.loadTable(c.table));
+      EXPECT_EQ((gateway.*operation.send)("目标", "内容", {}, "引用"), c.answer);
+      const std::vector<RecordedCall> expected =
+          c.answer == recordedResult(operation.function)
+              ? std::vector<RecordedCall>{{operation.function, {"目标", "内容", "", "引用"}}}
+              : std::vector<RecordedCall>{};
+      EXPECT_EQ(callLog().take(), expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvalin::gateway

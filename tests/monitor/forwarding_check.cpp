@@ -7,14 +7,6 @@ namespace corvalin::monitor {
 
 namespace {
 
-// The number of the invitation line "┃可用「回复<n>  xxx」来回复".
-int invitationNumber(const std::string& text) {
-  const std::string before = "┃可用「回复";
-  const size_t at = text.rfind(before);
-  if (at == std::string::npos) return -1;
-  return std::stoi(text.substr(at + before.size()));
-}
-
 // The message content of a forward from the layout's "┃消息内容：" line.
 std::string contentOf(const std::string& text) {
   const std::string label = "┃消息内容：";
@@ -25,6 +17,13 @@ std::string contentOf(const std::string& text) {
 }
 
 }  // namespace
+
+int invitationNumber(const std::string& text) {
+  const std::string before = "┃可用「回复";
+  const size_t at = text.rfind(before);
+  if (at == std::string::npos) return -1;
+  return std::stoi(text.substr(at + before.size()));
+}
 
 std::string checkForwards(const std::string& registryBytes, const std::vector<testing::HostCall>& sends,
                           const testing::HostCall& session, const std::string& group,

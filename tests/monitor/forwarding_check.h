@@ -9,6 +9,9 @@
 
 namespace corvalin::monitor {
 
+// The number of a forward's invitation line "┃可用「回复<n>  xxx」来回复"; -1 without one.
+int invitationNumber(const std::string& text);
+
 // Empty when the registry file and the sends agree with `messageIds` (each message's text is
 // its id, sent from group `group`) and every send goes where `session` says (operation,
 // target, third text, reference; its text is not compared); otherwise the first disagreement.

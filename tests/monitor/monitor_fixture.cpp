@@ -17,6 +17,7 @@ MonitorTest::~MonitorTest() {
   state.repeatSenders.stop();
   state.sessionWorker.join();
   state.cleanupWorker.join();
+  state.outbox.stop();
 }
 
 void MonitorTest::bindMaster(const std::string& id) { state.masterId.set(id); }

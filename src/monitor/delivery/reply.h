@@ -1,19 +1,19 @@
 // Sending into a chat: every answer and every session message is one call of the host's
 // 发送单聊消息 (one-to-one) or 发送群消息 (group) with target, text, the empty third text and
-// the id of the message answered.
+// the id of the message answered, made through the outbox.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "monitor/chat/chat_message.h"
+#include "monitor/delivery/outbox.h"
 #include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
 
-// Sends `text` to `target` with the operation of `kind`; returns the host's response text.
-std::string sendToChat(const PluginState& state, ChatKind kind, std::string_view target, std::string_view text,
-                       std::string_view reference);
+// Sends `text` to `target` with the operation of `kind`; `done` learns how the send ended.
+void sendToChat(const PluginState& state, ChatKind kind, std::string_view target, std::string_view text,
+                std::string_view reference, Completion done = {});
 
 // The answer instead of a command's success when the data file that records it could not be
 // written or deleted: the command did not take effect.

@@ -38,6 +38,18 @@ std::optional<std::vector<std::string>> lookUp(PluginState& state, const ChatMes
   return parts;
 }
 
+std::string_view deliveryAnswer(Delivery delivery) {
+  switch (delivery) {
+    case Delivery::kDelivered:
+      return "发送成功";
+    case Delivery::kUnavailable:
+      return "发送失败：发送接口不可用";
+    case Delivery::kGivenUp:
+      break;
+  }
+  return "发送失败：接口调用超过频率限制";
+}
+
 ChatKind entryKind(const std::vector<std::string>& parts) {
   return parts[kKindPart] == registryKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
 }
@@ -54,8 +66,9 @@ void replyByNumber(PluginState& state, const ChatMessage& message) {
   for (size_t i = 2; i < words.size(); ++i) content += " " + words[i];
   const auto parts = lookUp(state, message, words[0]);
   if (!parts) return;
-  sendToChat(state, entryKind(*parts), (*parts)[kTargetPart], content, (*parts)[kMessageIdPart]);
-  reply(state, message, "发送成功");
+  // The master learns how the delivery ended, once it has: at once, or after its resends.
+  sendToChat(state, entryKind(*parts), (*parts)[kTargetPart], content, (*parts)[kMessageIdPart],
+             [&state, message](Delivery delivery) { reply(state, message, deliveryAnswer(delivery)); });
 }
 
 void queryEntry(PluginState& state, const ChatMessage& message) {

@@ -7,7 +7,10 @@
 
 namespace corvalin::monitor {
 
-// 回复<id> <content>: sends the content to the registered chat, answering the registered message.
+// 回复<id> <content>: sends the content to the registered chat, answering the registered
+// message; then tells the master how that send ended: "发送成功" once delivered,
+// "发送失败：接口调用超过频率限制" when the platform still refused it at the end of the retry
+// window, "发送失败：发送接口不可用" when the host has no such send operation.
 void replyByNumber(PluginState& state, const ChatMessage& message);
 
 // 查询<id>: the kind, the target and the message id of an entry, as three answers.

@@ -23,9 +23,12 @@ std::string_view argumentsAfter(const ChatMessage& message, std::string_view wor
   return std::string_view(message.text).substr(word.size());
 }
 
-// Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job.
+// Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job. They
+// are sends the plugin holds until each has ended, so that a stop that drops them counts them.
 void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& arguments, std::string_view target,
                       std::string_view reference) {
+  if (arguments.count < 1) return;
+  state.outbox.holdElsewhere(static_cast<size_t>(arguments.count));
   state.repeatSenders.submit(
       state.clock(),
       [&state, kind, job = repeatJobText(arguments.content, target, reference)](os::StopToken& token) {

@@ -84,6 +84,13 @@ void RepeatSenderPool::submit(os::Clock& clock, Task task, int times) {
   }
 }
 
+void RepeatSenderPool::requestStop() {
+  os::MutexLock lock(core_->mutex);
+  core_->queue.clear();
+  core_->pending = 0;
+  for (Core::Sender& sender : core_->senders) sender.worker->requestStop();
+}
+
 void RepeatSenderPool::stop() {
   std::vector<Core::Sender> ending;
   {

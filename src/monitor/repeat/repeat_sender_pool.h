@@ -28,6 +28,8 @@ class RepeatSenderPool {
   // Queues `times` runs of `task`; nothing for a count below 1. The senders wait on `clock`.
   void submit(os::Clock& clock, Task task, int times);
 
+  // Drops every queued run and asks the running ones to end, without waiting for them.
+  void requestStop();
   // Drops every queued run, ends the running ones and joins their threads. The pool takes
   // new work afterwards.
   void stop();

@@ -31,10 +31,14 @@ void forwardMessage(PluginState& state, const ChatMessage& message) {
   if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
   const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
                                           std::string(registryKindText(message.kind))};
-  // Forwarded also when the registry could not record it, so the message itself is not lost; it
-  // then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will take.
-  const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
-  sendIntoSession(state, forwardText(message, number));
+  // Numbered and sent as one step, so that the session's chat sees the numbers in order.
+  state.outbox.sendComposed(sessionMessage(state, {}), [&] {
+    // Forwarded also when the registry could not record it, so the message itself is not lost;
+    // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
+    // take.
+    const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
+    return forwardText(message, number);
+  });
 }
 
 }  // namespace corvalin::monitor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "datafiles/data_files.h"
 #include "monitor/delivery/reply.h"
@@ -82,10 +83,14 @@ ChatKind sessionChatKind(const PluginState& state) {
   return chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
 }
 
-void sendIntoSession(const PluginState& state, std::string_view text) {
+OutboundMessage sessionMessage(const PluginState& state, std::string text) {
   const datafiles::DataFolder folder = state.dataFolder();
   const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
-  sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), text, state.sessionReplyRef.get());
+  return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), state.sessionReplyRef.get()};
+}
+
+void sendIntoSession(const PluginState& state, std::string_view text) {
+  state.outbox.send(sessionMessage(state, std::string(text)));
 }
 
 void toggleSession(PluginState& state, const ChatMessage& message) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "monitor/chat/chat_message.h"
+#include "monitor/delivery/outbound_message.h"
 #include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
@@ -37,8 +38,11 @@ std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, Cha
 // missing key included) a group.
 ChatKind sessionChatKind(const PluginState& state);
 
-// Sends `text` into the session's chat (key from of config.ini, with the operation of the
+// `text` addressed to the session's chat (key from of config.ini, with the operation of the
 // session's kind), answering `sessionReplyRef`.
+OutboundMessage sessionMessage(const PluginState& state, std::string text);
+
+// Sends `text` into the session's chat.
 void sendIntoSession(const PluginState& state, std::string_view text);
 
 // Closes an open session of either kind, from any chat ("结束"), or opens one whose target

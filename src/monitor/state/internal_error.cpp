@@ -6,8 +6,12 @@
 namespace corvalin::monitor {
 
 void reportInternalError(const PluginState& state, std::string_view what) noexcept {
+  reportInternalError(state.gateway, what);
+}
+
+void reportInternalError(const gateway::HostGateway& gateway, std::string_view what) noexcept {
   try {
-    std::ignore = state.gateway.writeLog("「Corvalin」内部错误：" + std::string(what));
+    std::ignore = gateway.writeLog("「Corvalin」内部错误：" + std::string(what));
   } catch (...) {
     // Out of memory even for the line: there is nobody left to tell.
   }

@@ -12,6 +12,9 @@ namespace corvalin::monitor {
 
 // Writes "「Corvalin」内部错误：" + what to the host's log; itself never throws.
 void reportInternalError(const PluginState& state, std::string_view what) noexcept;
+// The same through the gateway alone, for a part of the plugin that holds no reference to the
+// state (the outbox's worker).
+void reportInternalError(const gateway::HostGateway& gateway, std::string_view what) noexcept;
 
 // Runs `body` and returns what it returns; when it throws, the exception is reported and
 // `fallback` is returned instead.

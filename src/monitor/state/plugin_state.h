@@ -5,29 +5,22 @@
 // workers, so that tests build their own on a temp folder with a fake host.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "datafiles/data_files.h"
 #include "gateway/host_gateway.h"
+#include "monitor/delivery/outbox.h"
 #include "monitor/mute/mute_list.h"
 #include "monitor/registry/reply_registry.h"
 #include "monitor/repeat/repeat_sender_pool.h"
 #include "monitor/state/shared_text.h"
+#include "monitor/state/timings.h"
 #include "monitor/state/worker_slot.h"
 #include "os/mutex.h"
 #include "os/platform.h"
 
 namespace corvalin::monitor {
-
-// Lifetimes and delays; the exports use these production values, tests shorter ones.
-struct Timings {
-  std::chrono::milliseconds privateSessionLifetime{3590000};
-  std::chrono::milliseconds groupSessionLifetime{290000};
-  std::chrono::milliseconds callbackLifetime{290000};
-  std::chrono::milliseconds resendWait{100};
-};
 
 struct PluginState {
   SharedText dataDirectory;
@@ -67,6 +60,10 @@ struct PluginState {
     return datafiles::DataFolder(dataDirectory.get(), *iniStore, platform.files());
   }
   os::Clock& clock() const { return platform.clock(); }
+
+  // Every text the plugin sends goes through it. Sending is no change of the state as its
+  // readers see it, and the outbox guards itself: handlers that only read the state send too.
+  mutable Outbox outbox{gateway, platform, timings};
 };
 
 }  // namespace corvalin::monitor

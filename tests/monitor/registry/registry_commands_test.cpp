@@ -53,6 +53,56 @@ TEST_F(RegistryCommandsTest, ReplySendsTheContentToTheRegisteredChat) {
                          }));
 }
 
+// The master learns how the delivery ended: once delivered (at once or after resends), when
+// the platform still refused it at the end of the 290 s window, or at once when the host has
+// no 发送群消息. The delivery goes to entry 2's group; the master asks in a one-to-one chat.
+TEST_F(RegistryCommandsTest, ReplyAnswersWithTheOutcomeOfItsDelivery) {
+  const HostCall delivery = groupSend(kGroup, "hi", "g1");
+  const struct {
+    const char* label;
+    int refusals;  // of the sends to the group
+    bool withoutGroupSend;
+    std::vector<std::chrono::milliseconds> advances;
+    std::vector<HostCall> calls;
+  } cases[] = {
+      {"delivered at once", 0, false, {}, {delivery, privateSend(kMaster, "发送成功", "r")}},
+      {"delivered after two resends",
+       2,
+       false,
+       {std::chrono::milliseconds(100), std::chrono::milliseconds(100)},
+       {delivery, delivery, delivery, privateSend(kMaster, "发送成功", "r")}},
+      {"refused until the window ended",
+       1 << 30,
+       false,
+       {std::chrono::milliseconds(290000)},
+       {delivery, testing::logLine(std::string("「Corvalin」未送达：群┃GROUP0001...hi")),
+        privateSend(kMaster, "发送失败：接口调用超过频率限制", "r")}},
+      {"no 发送群消息", 0, true, {}, {privateSend(kMaster, "发送失败：发送接口不可用", "r")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string table = host.tableText();
+    if (c.withoutGroupSend)
+      table.replace(table.find(testing::kSendGroup), std::string(testing::kSendGroup).size(), "发送群消息已停用");
+    ASSERT_TRUE(state.gateway.loadTable(table));
+    int refusals = c.refusals;
+    host.setResponder([&](const HostCall& call) {
+      return call.target == kGroup && refusals-- > 0 ? std::string(testing::kRateLimitAnswer) : std::string();
+    });
+    privateMessage(kMaster, "r", "回复2 hi");
+    // Each advance of the clock brings the worker's next host call.
+    size_t calls = 1;
+    for (const std::chrono::milliseconds by : c.advances) {
+      ASSERT_TRUE(clock.awaitWaiting(1));
+      clock.advance(by);
+      ASSERT_TRUE(waitForCalls(++calls, std::chrono::seconds(20)));
+    }
+    ASSERT_TRUE(waitForCalls(c.calls.size(), std::chrono::seconds(20)));
+    EXPECT_EQ(takeCalls(), c.calls);
+    EXPECT_TRUE(waitUntil([&] { return !state.outbox.workerRunning(); }, std::chrono::seconds(20)));
+  }
+}
+
 TEST_F(RegistryCommandsTest, BadIdsAndFormsGetTheirAnswers) {
   writeFile(datafiles::kRegistryFile,
             std::string("[msgid]\r\n1=") + kFriend + ":p1:1\r\n2=" + kGroup + ":g1:2\r\n3=two:parts\r\n");

@@ -156,15 +156,19 @@ TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   privateMessage(kUser, "m1", "无艾特复读");
   press(kGroup, "艾特", "ev-1", "cb-1");
   privateMessage(kUser, "m2", "复读刷屏 50");
-  // Every sender has sent once and waits to send again, beside the session and cleanup workers.
-  ASSERT_TRUE(clock.awaitWaiting(kMaxRepeatSenders + 2));
-  const size_t expected = baseline + kMaxRepeatSenders + 2;
+  // Every sender has sent once and waits to send again, beside the session and cleanup workers
+  // and the outbox's worker, which holds the two refused answers.
+  ASSERT_TRUE(clock.awaitWaiting(kMaxRepeatSenders + 3));
+  const size_t expected = baseline + kMaxRepeatSenders + 3;
   EXPECT_EQ(testing::processThreadCount(), expected);
+  takeCalls();
 
   const auto start = std::chrono::steady_clock::now();
   shell::uninitPlugin(state);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(testing::processThreadCount(), baseline);
+  // Dropped: the two answers, eight repetitions waiting to resend and 42 never started.
+  EXPECT_EQ(takeCalls(), Calls{testing::logLine("「Corvalin」未送达：插件停止，52条消息未发出")});
   const size_t callsAtUninit = host.calls().size();
   clock.advance(1h);
   EXPECT_EQ(host.calls().size(), callsAtUninit);

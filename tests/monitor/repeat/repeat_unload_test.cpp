@@ -45,20 +45,25 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   ASSERT_EQ(api.Init(name, description, host.tableText().c_str()), 1);
   api.Enable();
 
-  // A session worker waiting out its lifetime, a cleanup worker, and eight retrying senders.
+  // A session worker waiting out its lifetime, a cleanup worker, eight retrying senders, and the
+  // outbox's worker resending the two refused answers (开始, 请点击任意回调).
   api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
   api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
   ASSERT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev-1", "艾特", "{\"id\":\"cb-1\"}"), 1);
   api.onGroupMsg(nullptr, "G1", "U1", "m2", "无艾特复读刷屏 8", nullptr, nullptr, nullptr);
   const size_t before = host.calls().size();
   ASSERT_TRUE(waitForCalls(host, before + 3 * 8, 3s));  // eight repetitions: three sends each means resends
-  EXPECT_EQ(testing::processThreadCount(), baseline + 8 + 2);
+  EXPECT_EQ(testing::processThreadCount(), baseline + 8 + 2 + 1);
+  const size_t logLinesBefore = host.callsOf(testing::kWriteLog).size();
 
   const auto start = std::chrono::steady_clock::now();
   api.Uninit();
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, 1s);
   EXPECT_EQ(testing::processThreadCount(), baseline);
+  const std::vector<testing::HostCall> logLines = host.callsOf(testing::kWriteLog);
+  ASSERT_EQ(logLines.size(), logLinesBefore + 1);
+  EXPECT_EQ(logLines.back(), testing::logLine("「Corvalin」未送达：插件停止，10条消息未发出"));
   const size_t callsAtUninit = host.calls().size();
 
   plugin.reset();  // unloads the library

@@ -155,6 +155,8 @@ TEST_F(MonitoringSessionTest, ARefreshDuringTheClosingSendNeitherWaitsForItNorLo
   }
   released.notify_all();
   ASSERT_EQ(state.sessionReplyRef.get(), "m2");  // the message did refresh the session
+  // Its forward waited behind the "结束" under way to the same chat, and follows it.
+  ASSERT_TRUE(waitForCalls(1, 20s));
   const ChatMessage talk{ChatKind::kPrivate, "", kMaster, "m2", "监控 "};
   EXPECT_EQ(takeCalls(), Calls{privateSend(kMaster, forwardText(talk, 1), "m2")});
 

@@ -1,7 +1,13 @@
 // The real plugin, loaded through its exports as a host loads it: 16 host threads forward
-// 500 messages each into an open session, then the master queries the last number.
+// 500 messages each into an open session, then the master queries the last number; and 8 host
+// threads forward while the host refuses the first sends to the master's chat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <numeric>
 #include <thread>
 
 #include "loader/plugin_library.h"
@@ -55,6 +61,11 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+  // A forward that met another one under way to the master's chat went behind it, to the
+  // outbox's worker, which sends it at once.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (host.calls().size() < ids.size() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string registry =
       os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   EXPECT_EQ(checkForwards(registry, host.calls(), privateSend(kMasterId, "", "open"), kGroup, ids), "");
@@ -68,6 +79,106 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   host.reset();
   exports.Uninit();
   EXPECT_FALSE(os::systemFileSystem().exists(testing::pluginDataFolder() + "config.ini"));
+  EXPECT_TRUE(host.calls().empty());
+  testing::removeTree(testing::pluginDataFolder());
+}
+
+using Duration = std::chrono::steady_clock::duration;
+
+Duration percentile99(std::vector<Duration> times) {
+  std::sort(times.begin(), times.end());
+  return times[(times.size() * 99 + 99) / 100 - 1];
+}
+
+double microseconds(Duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// 50 group messages from 8 host threads into the master's one-to-one session while the host
+// refuses the first `refused` sends to the master. Returns how long each onGroupMsg took.
+std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& exports, int refused,
+                                              const std::string& prefix) {
+  constexpr int kHostThreads = 8;
+  constexpr int kMessages = 50;
+  testing::FakeHost& host = testing::FakeHost::instance();
+  host.reset();
+  exports.onFriendMsg(nullptr, kMasterId, "clear", "删除所有ID", nullptr, nullptr, nullptr);
+  EXPECT_EQ(host.calls(), (std::vector<HostCall>{privateSend(kMasterId, "删除成功", "clear")}));
+  std::mutex mutex;
+  std::vector<HostCall> delivered;
+  host.setResponder([&](const HostCall& call) {
+    std::lock_guard lock(mutex);
+    if (call.target == kMasterId && refused > 0) {
+      --refused;
+      return std::string(testing::kRateLimitAnswer);
+    }
+    if (call.target == kMasterId) delivered.push_back(call);
+    return std::string();
+  });
+  std::vector<std::string> ids;
+  for (int m = 0; m < kMessages; ++m) ids.push_back(prefix + std::to_string(m));
+  std::vector<Duration> took(ids.size());
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kHostThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string sender = "USER" + std::to_string(t);
+      for (size_t m = static_cast<size_t>(t); m < ids.size(); m += kHostThreads) {
+        const auto start = std::chrono::steady_clock::now();
+        exports.onGroupMsg(nullptr, kGroup, sender.c_str(), ids[m].c_str(), ids[m].c_str(), nullptr, nullptr, nullptr);
+        took[m] = std::chrono::steady_clock::now() - start;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (delivered.size() >= ids.size() || std::chrono::steady_clock::now() > deadline) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard lock(mutex);
+  std::vector<int> numbers;
+  for (const HostCall& call : delivered) numbers.push_back(invitationNumber(call.text));
+  std::vector<int> inOrder(ids.size());
+  std::iota(inOrder.begin(), inOrder.end(), 1);
+  EXPECT_EQ(numbers, inOrder) << prefix;
+  EXPECT_EQ(refused, 0) << prefix;
+  const std::string registry =
+      os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
+  // The master's 删除所有ID refreshed the session: forwards answer it.
+  EXPECT_EQ(checkForwards(registry, delivered, privateSend(kMasterId, "", "clear"), kGroup, ids), "") << prefix;
+  host.setResponder(nullptr);
+  return took;
+}
+
+TEST(PluginForwardingTest, TheFirstSendsToTheMasterRefusedForwardsArriveOnceEachInOrderAndNoCallbackWaits) {
+  testing::FakeHost& host = testing::FakeHost::instance();
+  host.reset();
+  ASSERT_TRUE(testing::preparePluginDataFolder(kMasterId));
+  std::string error;
+  const auto plugin = loader::PluginLibrary::load(
+      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  ASSERT_TRUE(plugin) << error;
+  const loader::PluginExports& exports = plugin->exports();
+  char name[256] = {};
+  char description[256] = {};
+  ASSERT_EQ(exports.Init(name, description, host.tableText().c_str()), 1);
+  exports.Enable();
+  exports.onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr);
+
+  const std::vector<Duration> plain = forwardFromEightThreads(exports, 0, "a");
+  const std::vector<Duration> limited = forwardFromEightThreads(exports, 5, "b");
+  std::printf("figure callback_p99_us without_rate_limit %.1f\n", microseconds(percentile99(plain)));
+  std::printf("figure callback_p99_us first_5_refused %.1f\n", microseconds(percentile99(limited)));
+  std::printf("figure callback_max_us without_rate_limit %.1f\n",
+              microseconds(*std::max_element(plain.begin(), plain.end())));
+  std::printf("figure callback_max_us first_5_refused %.1f\n",
+              microseconds(*std::max_element(limited.begin(), limited.end())));
+  // A callback that waited for a resend would take the resend wait, 100 ms, at least.
+  EXPECT_LT(*std::max_element(limited.begin(), limited.end()), std::chrono::milliseconds(100));
+
+  host.reset();
+  exports.Uninit();
   EXPECT_TRUE(host.calls().empty());
   testing::removeTree(testing::pluginDataFolder());
 }
