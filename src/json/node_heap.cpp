@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace corvalin::json {
 
@@ -30,16 +31,15 @@ void deleteChunk(char* chunk) noexcept { ::operator delete (chunk, std::align_va
 
 // Full-size chunks of dead heaps, kept for new heaps up to a bound: the C heap would hand a large
 // freed document back to the system, and the next one would fault every page in afresh. The pool
-// is constant-initialised, so it outlives every object built at start-up; documents that die after
-// it free their chunks directly.
+// is constant-initialised and never destroyed: at process exit a thread may have been ended
+// inside its lock, and no destructor may then wait for it. The module's teardown empties it.
 class ChunkPool {
  public:
   static constexpr std::size_t kMaxChunks = 512;  // 32 MB
 
   constexpr ChunkPool() = default;
-  ~ChunkPool() {
+  void release() {
     Hold hold(busy_);
-    closed_ = true;
     while (Link* link = head_) {
       head_ = link->next;
       deleteChunk(reinterpret_cast<char*>(link));
@@ -57,7 +57,7 @@ class ChunkPool {
   }
   bool give(char* chunk) {
     Hold hold(busy_);
-    if (closed_ || count_ >= kMaxChunks) return false;
+    if (count_ >= kMaxChunks) return false;
     auto* link = reinterpret_cast<Link*>(chunk);
     link->next = head_;
     head_ = link;
@@ -82,12 +82,14 @@ class ChunkPool {
   std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
   Link* head_ = nullptr;
   std::size_t count_ = 0;
-  bool closed_ = false;
 };
+static_assert(std::is_trivially_destructible_v<ChunkPool>);
 
 constinit ChunkPool gChunkPool;
 
 }  // namespace
+
+void releasePooledChunks() noexcept { gChunkPool.release(); }
 
 NodeHeap* NodeHeap::create() noexcept {
   void* memory = std::malloc(sizeof(NodeHeap));

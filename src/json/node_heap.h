@@ -118,4 +118,8 @@ class NodeHeap {
   std::atomic<int32_t> parentless_{0};
 };
 
+// For the module's teardown, once nothing of the module runs: frees the chunks that dead heaps
+// left for reuse.
+void releasePooledChunks() noexcept;
+
 }  // namespace corvalin::json

@@ -1,5 +1,6 @@
 #include "shell/plugin_module.h"
 
+#include "json/node_heap.h"
 #include "os/codec.h"
 
 namespace corvalin::shell {
@@ -20,6 +21,7 @@ void releasePluginModule() {
   instance = nullptr;
   delete module;
   os::releaseConverters();
+  json::releasePooledChunks();
 }
 
 }  // namespace corvalin::shell
