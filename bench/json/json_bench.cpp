@@ -101,6 +101,17 @@ void parseRapid(benchmark::State& state, const Input* input) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
 }
 
+// RapidJSON reading the same UTF-16 text as our wide parse: the peer on equal input.
+void parseRapidWide(benchmark::State& state, const Input* input) {
+  using WideDocument = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
+  for (auto _ : state) {
+    WideDocument d;
+    d.Parse(input->wide.c_str());  // the length form reads bytes only
+    benchmark::DoNotOptimize(d.HasParseError());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
+}
+
 void parseNlohmann(benchmark::State& state, const Input* input) {
   for (auto _ : state) {
     nlohmann::json j = nlohmann::json::parse(input->utf8);
@@ -276,6 +287,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("parse/ours_wide/" + file).c_str(), parseOursWide, input);
     if (!input->cp936.empty()) benchmark::RegisterBenchmark(("parse/ours_text/" + file).c_str(), parseOursText, input);
     benchmark::RegisterBenchmark(("parse/rapidjson/" + file).c_str(), parseRapid, input);
+    benchmark::RegisterBenchmark(("parse/rapidjson_utf16/" + file).c_str(), parseRapidWide, input);
     benchmark::RegisterBenchmark(("parse/nlohmann/" + file).c_str(), parseNlohmann, input);
     benchmark::RegisterBenchmark(("stringify/ours_wide/" + file).c_str(), writeOursWide, input);
     if (!input->cp936.empty()) {
@@ -308,6 +320,10 @@ int main(int argc, char** argv) {
       printRatio((figure + "_text").c_str(), file, "nlohmann", text, nlohmann);
       printRatio((figure + "_text").c_str(), file, "rapidjson", text, rapid);
     }
+    const double rapidWide = mbps["parse/rapidjson_utf16/" + file];
+    std::printf("figure parse_mbps_utf16_input %s ours_wide=%.1f rapidjson_utf16=%.1f\n", file.c_str(),
+                mbps["parse/ours_wide/" + file], rapidWide);
+    printRatio("parse_throughput_utf16_input", file, "rapidjson_utf16", mbps["parse/ours_wide/" + file], rapidWide);
     const Footprint& f = footprints.at(file);
     std::printf("figure bytes_per_value %s values=%zu ours=%.1f rapidjson=%.1f nlohmann=%.1f\n", file.c_str(),
                 input.values, f.ours, f.rapidjson, f.nlohmann);
