@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "loader/plugin_library.h"
 #include "monitor/thread_count.h"
-#include "os/platform.h"
+#include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
-#include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
 
 namespace corvalin {
@@ -28,14 +26,9 @@ TEST(OutboxUnload, UninitDropsFiveHundredWaitingSendsCountsThemAndEndsTheWorker)
   ASSERT_TRUE(testing::preparePluginDataFolder(kMaster));
   const size_t baseline = testing::baselineThreadCount();
   std::string error;
-  auto plugin = loader::PluginLibrary::load(
-      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  auto plugin = testing::loadEnabledPlugin(&error);
   ASSERT_TRUE(plugin) << error;
   const loader::PluginExports& api = plugin->exports();
-  char name[256] = {};
-  char description[256] = {};
-  ASSERT_EQ(api.Init(name, description, host.tableText().c_str()), 1);
-  api.Enable();
   api.onFriendMsg(nullptr, kMaster, "open", "监控", nullptr, nullptr, nullptr);
   ASSERT_EQ(host.calls(), std::vector<testing::HostCall>{testing::privateSend(kMaster, "开始", "open")});
 

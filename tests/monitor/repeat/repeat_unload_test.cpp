@@ -5,11 +5,10 @@
 #include <chrono>
 #include <thread>
 
-#include "loader/plugin_library.h"
 #include "monitor/thread_count.h"
 #include "os/platform.h"
+#include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
-#include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
 
 namespace corvalin {
@@ -36,14 +35,9 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
 
   const size_t baseline = testing::baselineThreadCount();
   std::string error;
-  auto plugin = loader::PluginLibrary::load(
-      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  auto plugin = testing::loadEnabledPlugin(&error);
   ASSERT_TRUE(plugin) << error;
   const loader::PluginExports& api = plugin->exports();
-  char name[256] = {};
-  char description[256] = {};
-  ASSERT_EQ(api.Init(name, description, host.tableText().c_str()), 1);
-  api.Enable();
 
   // A session worker waiting out its lifetime, a cleanup worker, eight retrying senders, and the
   // outbox's worker resending the two refused answers (开始, 请点击任意回调).

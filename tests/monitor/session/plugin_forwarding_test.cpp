@@ -10,9 +10,9 @@
 #include <numeric>
 #include <thread>
 
-#include "loader/plugin_library.h"
 #include "monitor/forwarding_check.h"
 #include "os/platform.h"
+#include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
@@ -34,14 +34,9 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   ASSERT_TRUE(testing::preparePluginDataFolder(kMasterId));
 
   std::string error;
-  const auto plugin = loader::PluginLibrary::load(
-      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  const auto plugin = testing::loadEnabledPlugin(&error);
   ASSERT_TRUE(plugin) << error;
   const loader::PluginExports& exports = plugin->exports();
-  char name[256] = {};
-  char description[256] = {};
-  ASSERT_EQ(exports.Init(name, description, host.tableText().c_str()), 1);
-  exports.Enable();
 
   EXPECT_EQ(exports.onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr), 0);
   ASSERT_EQ(host.calls(), (std::vector<HostCall>{privateSend(kMasterId, "开始", "open")}));
@@ -156,14 +151,9 @@ TEST(PluginForwardingTest, TheFirstSendsToTheMasterRefusedForwardsArriveOnceEach
   host.reset();
   ASSERT_TRUE(testing::preparePluginDataFolder(kMasterId));
   std::string error;
-  const auto plugin = loader::PluginLibrary::load(
-      testing::executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), &error);
+  const auto plugin = testing::loadEnabledPlugin(&error);
   ASSERT_TRUE(plugin) << error;
   const loader::PluginExports& exports = plugin->exports();
-  char name[256] = {};
-  char description[256] = {};
-  ASSERT_EQ(exports.Init(name, description, host.tableText().c_str()), 1);
-  exports.Enable();
   exports.onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr);
 
   const std::vector<Duration> plain = forwardFromEightThreads(exports, 0, "a");
