@@ -172,13 +172,6 @@ void unlinkChild(JsonNode* child) {
   child->heap->countParentless(1);
 }
 
-void clearMemberFields(JsonNode* node) {
-  MemberNode* member = asMember(node);
-  member->keyText = nullptr;
-  member->keyHash = 0;
-  member->nextInBucket = 0;
-}
-
 }  // namespace
 
 std::size_t wideTextBytes(std::size_t length) noexcept {

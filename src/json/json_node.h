@@ -177,6 +177,13 @@ struct NodeImage {
 
 inline MemberNode* asMember(JsonNode* node) { return static_cast<MemberNode*>(node); }
 inline const MemberNode* asMember(const JsonNode* node) { return static_cast<const MemberNode*>(node); }
+// Forgets a member node's key and bucket link, once it has left its Object.
+inline void clearMemberFields(JsonNode* node) {
+  MemberNode* member = asMember(node);
+  member->keyText = nullptr;
+  member->keyHash = 0;
+  member->nextInBucket = 0;
+}
 inline std::u16string_view keyOf(const JsonNode* node) { return node ? viewOf(node->key) : std::u16string_view(); }
 
 // The largest run the parser makes: one page.

@@ -74,13 +74,6 @@ class BlockBatch {
   std::size_t count_ = 0;
 };
 
-void clearMember(JsonNode* node) {
-  MemberNode* member = asMember(node);
-  member->keyText = nullptr;
-  member->keyHash = 0;
-  member->nextInBucket = 0;
-}
-
 }  // namespace
 
 void NodeReaper::queue(JsonNode* node) noexcept {
@@ -119,7 +112,7 @@ void NodeReaper::dropChild(JsonNode* child) noexcept {
   }
   if (child->isMemberShaped() && asMember(child)->keyText) {
     dropKey(asMember(child)->keyText);
-    clearMember(child);
+    clearMemberFields(child);
   }
 }
 
