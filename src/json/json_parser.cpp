@@ -520,7 +520,7 @@ bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
   }
   // Numbers first: they are the usual unquoted values.
   const auto at = static_cast<size_t>(token.data() - text_);
-  if (PackedNumber packed; packNumber(token, at, length_ - at, packed)) {
+  if (PackedNumber packed; packNumber(token, at, packed)) {
     image.kind = packed.kind;
     image.flags = kHasTextForm | kDigitsNumber;
     image.value.digits = packed.digits;

@@ -54,77 +54,107 @@ struct Run {
 
 #if defined(__SSE2__)
 
-// Row n keeps the last n of eight lanes.
-struct LastLanes {
-  alignas(16) uint16_t rows[9][8] = {};
-  constexpr LastLanes() {
-    for (int n = 0; n <= 8; ++n) {
-      for (int lane = 8 - n; lane < 8; ++lane) rows[n][lane] = 0xFFFF;
-    }
+// Lane masks read as sliding windows: a window of L lanes (at most 24) from first + 24 - m has its
+// first m lanes set; one from last + 24 - L + m, its last m.
+struct LaneMasks {
+  alignas(16) uint16_t first[48] = {};
+  alignas(16) uint16_t last[48] = {};
+  constexpr LaneMasks() {
+    for (int k = 0; k < 24; ++k) first[k] = 0xFFFF;
+    for (int k = 24; k < 48; ++k) last[k] = 0xFFFF;
   }
 };
-constexpr LastLanes kLastLanes;
+constexpr LaneMasks kLaneMasks;
 
-// The value of the `length` digits (at most eight) that end before `end`, from a vector of the
-// eight units there: the units in front are masked off, the rest are summed in pairs and quads.
-uint64_t valueOfDigitsBefore(const char16_t* end, size_t length) {
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 8));
-  const __m128i kept = _mm_load_si128(reinterpret_cast<const __m128i*>(kLastLanes.rows[length]));
-  const __m128i digits = _mm_and_si128(_mm_sub_epi16(units, _mm_set1_epi16('0')), kept);
-  const __m128i pairs = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
-  const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
-  const auto high = static_cast<uint32_t>(_mm_cvtsi128_si32(quads));
-  const auto low = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(quads, 4)));
-  return uint64_t{high} * 10000 + low;
+// The last 8 * N lanes before the end of a token, one vector per eight.
+template <int N>
+struct Lanes {
+  __m128i v[N];
+};
+
+template <int N>
+Lanes<N> loadLanes(const uint16_t* at) {
+  Lanes<N> lanes;
+  for (int k = 0; k < N; ++k) lanes.v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + ptrdiff_t{8} * k));
+  return lanes;
 }
 
-size_t clampedToEight(size_t n) { return n < 8 ? n : 8; }
-
-// The value of the run of `length` digits (at most 19) that ends before `end`, from up to three
-// vectors that end where it ends (24 units before `end` must be readable).
-uint64_t valueOfRunBefore(const char16_t* end, size_t length) {
-  const uint64_t low = valueOfDigitsBefore(end, clampedToEight(length));
-  if (length <= 8) return low;
-  const uint64_t middle = valueOfDigitsBefore(end - 8, clampedToEight(length - 8));
-  if (length <= 16) return middle * 100000000 + low;
-  const uint64_t high = valueOfDigitsBefore(end - 16, clampedToEight(length - 16));
-  return (high * 100000000 + middle) * 100000000 + low;
+// Bit k is set where lane k is set.
+template <int N>
+uint32_t bitsOf(const Lanes<N>& set) {
+  const __m128i none = _mm_setzero_si128();
+  if constexpr (N == 1) return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(set.v[0], none)));
+  const auto low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(set.v[0], set.v[1])));
+  if constexpr (N == 2) return low;
+  return low | static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(set.v[N - 1], none))) << 16;
 }
 
-// Bit k is set when unit k of the 24 from `units` is a digit.
-uint32_t digitMaskOf(const char16_t* units) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i nine = _mm_set1_epi16(9);
-  const __m128i ascii0 = _mm_set1_epi16('0');
-  __m128i isDigit[3];
-  for (int v = 0; v < 3; ++v) {
-    const __m128i digits =
-        _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + ptrdiff_t{8} * v)), ascii0);
-    isDigit[v] = _mm_cmpeq_epi16(_mm_subs_epu16(digits, nine), zero);
+uint64_t firstLane(__m128i v) { return uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(v))}; }
+
+// The value of the digit lanes (unit minus '0', every other lane zero; 19 digits at most): pairs,
+// quads and eights summed with multiply-adds, the eights joined in integers.
+template <int N>
+uint64_t valueOfLanes(const Lanes<N>& digits) {
+  const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+  const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
+  const __m128i tenThousands = _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1);
+  const __m128i lastPairs = _mm_madd_epi16(digits.v[N - 1], tens);
+  if constexpr (N == 1) {
+    const __m128i quads = _mm_madd_epi16(_mm_packs_epi32(lastPairs, lastPairs), hundreds);
+    return firstLane(_mm_madd_epi16(_mm_packs_epi32(quads, quads), tenThousands));
   }
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[0], isDigit[1]))) |
-         static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(isDigit[2], zero))) << 16;
+  const __m128i frontPairs = N == 2 ? lastPairs : _mm_madd_epi16(digits.v[1], tens);
+  const __m128i frontQuads = _mm_madd_epi16(_mm_packs_epi32(_mm_madd_epi16(digits.v[0], tens), frontPairs), hundreds);
+  if constexpr (N == 2) {
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(frontQuads, frontQuads), tenThousands);
+    return firstLane(eights) * 100000000 + firstLane(_mm_srli_si128(eights, 4));
+  }
+  const __m128i lastQuads = _mm_madd_epi16(_mm_packs_epi32(lastPairs, lastPairs), hundreds);
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(frontQuads, lastQuads), tenThousands);
+  return (firstLane(eights) * 100000000 + firstLane(_mm_srli_si128(eights, 4))) * 100000000 +
+         firstLane(_mm_srli_si128(eights, 8));
 }
 
-// The packed number at `units`, its shape from one digit mask of the 24 units there and its
-// value from vectors that end where its runs end (24 units before and 64 from `units` must be
-// readable): no step waits for a digit run to be measured one digit at a time.
-size_t readWithVectors(const char16_t* units, unsigned sign, PackedNumber& packed) {
-  const uint32_t mask = digitMaskOf(units);
-  const size_t s = sign ? 1 : 0;
-  const auto integerDigits = static_cast<size_t>(__builtin_ctz(~(mask >> s)));
-  size_t k = s + integerDigits;
-  const bool point = units[k] == u'.';
-  const size_t fractionDigits = point ? static_cast<size_t>(__builtin_ctz(~(mask >> (k + 1)))) : 0;
-  if (point) k += 1 + fractionDigits;
-  // A packed number ends by its 21st unit; a run that reaches the end of the mask may go on.
-  if (k == 0 || k > kMaxPackedDigits + 2 || integerDigits + fractionDigits > kMaxPackedDigits) return 0;
-  const uint64_t integerPart = valueOfRunBefore(units + s + integerDigits, integerDigits);
-  const uint64_t fractionPart = point ? valueOfRunBefore(units + k, fractionDigits) : 0;
-  packed.digits = integerPart * kPowersOfTen[fractionDigits] + fractionPart;
-  packed.layout = layoutOf(sign, integerDigits, point, fractionDigits);
-  packed.kind = point ? JsonKind::Real : JsonKind::Integer;
-  return k;
+// The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
+// there (all readable): its shape from two lane masks, its value from the digit lanes with the
+// ones in front of the point moved up by one lane, so that they run on into the fraction.
+template <int N>
+bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
+  constexpr size_t kLanes = size_t{8} * N;
+  const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
+  Lanes<N> digits;
+  Lanes<N> isDigit;
+  Lanes<N> isPoint;
+  for (int k = 0; k < N; ++k) {
+    digits.v[k] = _mm_sub_epi16(units.v[k], _mm_set1_epi16('0'));
+    isDigit.v[k] = _mm_cmpeq_epi16(_mm_subs_epu16(digits.v[k], _mm_set1_epi16(9)), _mm_setzero_si128());
+    isPoint.v[k] = _mm_cmpeq_epi16(units.v[k], _mm_set1_epi16('.'));
+  }
+  const uint32_t token = ((uint32_t{1} << length) - 1) << (kLanes - length);
+  const char16_t lead = end[-static_cast<ptrdiff_t>(length)];
+  const unsigned sign = lead == u'-' ? kSignMinus : lead == u'+' ? kSignPlus : 0;
+  const uint32_t points = bitsOf(isPoint) & token;
+  if (points & (points - 1)) return false;
+  const uint32_t digitLanes = token & ~points & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
+  if ((bitsOf(isDigit) & token) != digitLanes) return false;
+  const size_t total = length - (sign ? 1 : 0) - (points ? 1 : 0);
+  if (total > kMaxPackedDigits) return false;
+  const size_t fractionDigits = points ? kLanes - 1 - static_cast<size_t>(__builtin_ctz(points)) : 0;
+  // Lanes up to the point take the unit one lane down; the digits then fill the last `total`.
+  const Lanes<N> upToPoint = loadLanes<N>(kLaneMasks.first + 24 - (points ? kLanes - fractionDigits : 0));
+  const Lanes<N> kept = loadLanes<N>(kLaneMasks.last + 24 - kLanes + total);
+  Lanes<N> run;
+  for (int k = 0; k < N; ++k) {
+    __m128i shifted = _mm_slli_si128(digits.v[k], 2);
+    if (k > 0) shifted = _mm_or_si128(shifted, _mm_srli_si128(digits.v[k - 1], 14));
+    const __m128i joined =
+        _mm_or_si128(_mm_and_si128(upToPoint.v[k], shifted), _mm_andnot_si128(upToPoint.v[k], digits.v[k]));
+    run.v[k] = _mm_and_si128(joined, kept.v[k]);
+  }
+  packed.digits = valueOfLanes(run);
+  packed.layout = layoutOf(sign, total - fractionDigits, points != 0, fractionDigits);
+  packed.kind = points ? JsonKind::Real : JsonKind::Integer;
+  return true;
 }
 
 #endif
@@ -138,20 +168,11 @@ Run digitRunWithin(const char16_t* units, size_t readable) {
   return run;
 }
 
-// What the vectors of a run look at around it.
-constexpr size_t kVectorBehind = 24;
-constexpr size_t kVectorAhead = 64;
-
-}  // namespace
-
-size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, PackedNumber& packed) noexcept {
+// The number of that shape that `units` start with, one unit at a time: its length, or 0 when
+// they start with none or it has more than 19 digits.
+size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& packed) noexcept {
   if (readable == 0) return 0;
   const unsigned sign = units[0] == u'-' ? kSignMinus : units[0] == u'+' ? kSignPlus : 0;
-#if defined(__SSE2__)
-  if (behind >= kVectorBehind && readable >= kVectorAhead) return readWithVectors(units, sign, packed);
-#else
-  (void)behind;
-#endif
   size_t k = sign ? 1 : 0;
   const Run integer = digitRunWithin(units + k, readable - k);
   k += integer.length;
@@ -169,9 +190,20 @@ size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, P
   return k;
 }
 
-bool packNumber(std::u16string_view token, size_t behind, size_t readable, PackedNumber& packed) noexcept {
-  return !token.empty() && token.size() <= kMaxPackedDigits + 2 &&
-         readPackedNumber(token.data(), behind, readable, packed) == token.size();
+}  // namespace
+
+bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept {
+  if (token.empty() || token.size() > kMaxPackedDigits + 2) return false;
+#if defined(__SSE2__)
+  const char16_t* end = token.data() + token.size();
+  const size_t readable = behind + token.size();
+  if (token.size() <= 8 && readable >= 8) return packWithVectors<1>(end, token.size(), packed);
+  if (token.size() <= 16 && readable >= 16) return packWithVectors<2>(end, token.size(), packed);
+  if (readable >= 24) return packWithVectors<3>(end, token.size(), packed);
+#else
+  (void)behind;
+#endif
+  return readPackedNumber(token.data(), token.size(), packed) == token.size();
 }
 
 namespace {

@@ -18,12 +18,9 @@ struct PackedNumber {
   JsonKind kind;  // Real when the token has a point
 };
 
-// The number of that shape that `units` start with: its length in code units, or 0 when they
-// start with none or it has more than 19 digits. `behind` and `readable` count the code units
-// that may be read before `units` and from them on: with enough of both, vectors read the digits.
-size_t readPackedNumber(const char16_t* units, size_t behind, size_t readable, PackedNumber& packed) noexcept;
-// Whether the whole token is one.
-bool packNumber(std::u16string_view token, size_t behind, size_t readable, PackedNumber& packed) noexcept;
+// Whether the whole token is one, and which. `behind` counts the code units that may be read
+// before the token: with enough of them, vectors that end where it ends read it.
+bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept;
 constexpr int kPackedTextMax = 21;
 // The token again, as ASCII or UTF-16; returns its length.
 int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;
