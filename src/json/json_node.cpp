@@ -631,6 +631,7 @@ void textFormOf(const JsonNode* node, TextForm& form) noexcept {
     case JsonKind::Integer:
       if (!(node->flags & kHasTextForm)) return;
       if (node->flags & kDigitsNumber) {
+        static_assert(sizeof form.buffer >= kPackedTextRoom);
         form.ascii = {form.buffer, static_cast<size_t>(unpackNumber(node->value.digits, node->aux, form.buffer))};
       } else if (node->flags & kTokenNumber) {
         form.ascii = node->value.token->view();

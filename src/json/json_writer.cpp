@@ -188,7 +188,7 @@ void Writer::value(const JsonNode* node) {
     case JsonKind::Real:
     case JsonKind::Integer:
       if ((node->flags & (kDigitsNumber | kHasTextForm)) == (kDigitsNumber | kHasTextForm)) {
-        if (char16_t* out = out_.space(kPackedTextMax)) {
+        if (char16_t* out = out_.space(kPackedTextRoom)) {
           out_.wrote(static_cast<size_t>(unpackNumber(node->value.digits, node->aux, out)));
         }
         break;

@@ -208,50 +208,92 @@ bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) 
 
 namespace {
 
+#if defined(__SSE2__)
+
+// The eight decimal digits of `value` (below 10^8), zeros in front, one per 16-bit lane, first
+// digit first: the two halves of four digits are each spread over four lanes, divided there by
+// 1000, 100, 10 and 1 with multiply-high steps, and each lane then loses ten times the one before.
+__m128i eightDigitLanes(uint32_t value) {
+  const __m128i whole = _mm_cvtsi32_si128(static_cast<int>(value));
+  const __m128i high = _mm_srli_epi64(_mm_mul_epu32(whole, _mm_set1_epi32(static_cast<int>(0xD1B71759u))), 45);
+  const __m128i low = _mm_sub_epi32(whole, _mm_mul_epu32(high, _mm_set1_epi32(10000)));
+  const __m128i halvesTimesFour = _mm_slli_epi64(_mm_unpacklo_epi16(high, low), 2);
+  const __m128i pairs = _mm_unpacklo_epi16(halvesTimesFour, halvesTimesFour);
+  const __m128i spread = _mm_unpacklo_epi32(pairs, pairs);
+  const __m128i scaled = _mm_mulhi_epu16(spread, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768));
+  const __m128i prefixes = _mm_mulhi_epu16(scaled, _mm_setr_epi16(128, 2048, 8192, -32768, 128, 2048, 8192, -32768));
+  const __m128i tensBefore = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+  return _mm_sub_epi16(prefixes, tensBefore);
+}
+
+// Eight digits of `value` as eight code units at `out`.
+void storeEight(uint32_t value, char16_t* out) {
+  const __m128i units = _mm_add_epi16(eightDigitLanes(value), _mm_set1_epi16('0'));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
+}
+void storeEight(uint32_t value, char* out) {
+  const __m128i units = _mm_add_epi16(eightDigitLanes(value), _mm_set1_epi16('0'));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+}
+
+#else
+
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Eight decimal digits of `value` (below 10^8), zeros in front.
-void writeEight(uint32_t value, char* out) {
-  for (int pair = 3; pair >= 0; --pair) {
-    std::memcpy(out + ptrdiff_t{2} * pair, kDigitPairs + size_t{2} * (value % 100), 2);
-    value /= 100;
+template <typename Char>
+void storeEight(uint32_t value, Char* out) {
+  for (int pair = 3; pair >= 0; --pair, value /= 100) {
+    out[2 * pair] = Char(kDigitPairs[2 * (value % 100)]);
+    out[2 * pair + 1] = Char(kDigitPairs[2 * (value % 100) + 1]);
   }
 }
 
-}  // namespace
+#endif
 
-namespace {
+// The `count` digits (at most 19) of `value` (below 10^count), zeros in front, at `out`, in blocks
+// of eight stored whole: the leading block first, its digits moved to its front by scaling, then
+// the full blocks after it over its tail. Up to max(count, 8) units are written.
+template <typename Char>
+void writeDigits(uint64_t value, int count, Char* out) {
+  if (count <= 8) {
+    storeEight(static_cast<uint32_t>(value * kPowersOfTen[8 - count]), out);
+    return;
+  }
+  const uint64_t high = value / 100000000;
+  const auto last = static_cast<uint32_t>(value - high * 100000000);
+  if (count <= 16) {
+    storeEight(static_cast<uint32_t>(high * kPowersOfTen[16 - count]), out);
+  } else {
+    const uint64_t top = high / 100000000;
+    storeEight(static_cast<uint32_t>(top * kPowersOfTen[24 - count]), out);
+    storeEight(static_cast<uint32_t>(high - top * 100000000), out + count - 16);
+  }
+  storeEight(last, out + count - 8);
+}
 
-// The token written out: the digits in eight-digit blocks (as many as it has), then copied in
-// place around the point.
+// The token written out: the integer digits, the point, then the fraction digits, each part
+// over the slack of the one before.
 template <typename Char>
 int writeToken(uint64_t digits, uint16_t layout, Char* out) {
   int length = 0;
   if (signOf(layout) == kSignMinus) out[length++] = Char('-');
   if (signOf(layout) == kSignPlus) out[length++] = Char('+');
   const int integerDigits = integerDigitsOf(layout);
-  const int total = integerDigits + fractionDigitsOf(layout);
-  char text[24];
-  if (total <= 8) {
-    writeEight(static_cast<uint32_t>(digits), text + 16);
-  } else {
-    const uint64_t high = digits / 100000000;
-    writeEight(static_cast<uint32_t>(digits - high * 100000000), text + 16);
-    if (total <= 16) {
-      writeEight(static_cast<uint32_t>(high), text + 8);
-    } else {
-      writeEight(static_cast<uint32_t>(high % 100000000), text + 8);
-      writeEight(static_cast<uint32_t>(high / 100000000), text);
-    }
+  if (!hasPoint(layout)) {
+    writeDigits(digits, integerDigits, out + length);
+    return length + integerDigits;
   }
-  const char* first = text + 24 - total;
-  for (int k = 0; k < integerDigits; ++k) out[length++] = Char(first[k]);
-  if (hasPoint(layout)) out[length++] = Char('.');
-  for (int k = integerDigits; k < total; ++k) out[length++] = Char(first[k]);
-  return length;
+  const int fractionDigits = fractionDigitsOf(layout);
+  const uint64_t scale = kPowersOfTen[fractionDigits];
+  const uint64_t integer = digits / scale;
+  writeDigits(integer, integerDigits, out + length);
+  length += integerDigits;
+  out[length++] = Char('.');
+  writeDigits(digits - integer * scale, fractionDigits, out + length);
+  return length + fractionDigits;
 }
 
 }  // namespace
@@ -265,7 +307,7 @@ double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
     // Every partial value is exact and so is the scale: the steps come down to one division.
     return static_cast<double>(digits) * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigits];
   }
-  char text[kPackedTextMax];
+  char text[kPackedTextRoom];
   return parseRealText(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
 }
 
@@ -274,7 +316,7 @@ int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
     const auto value = static_cast<int64_t>(digits);
     return signOf(layout) == kSignMinus ? -value : value;
   }
-  char text[kPackedTextMax];
+  char text[kPackedTextRoom];
   return parseIntegerText(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
 }
 

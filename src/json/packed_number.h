@@ -21,8 +21,10 @@ struct PackedNumber {
 // Whether the whole token is one, and which. `behind` counts the code units that may be read
 // before the token: with enough of them, vectors that end where it ends read it.
 bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept;
-constexpr int kPackedTextMax = 21;
-// The token again, as ASCII or UTF-16; returns its length.
+// What `out` must have room for: a token has 21 units at most, but its digits are stored in whole
+// blocks that may reach past its end.
+constexpr int kPackedTextRoom = 32;
+// The token again, as ASCII or UTF-16, at `out`; returns its length.
 int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept;
 int unpackNumber(uint64_t digits, uint16_t layout, char16_t* out) noexcept;
 // What parseRealText gives for the token, and parseIntegerText for a token without a point.

@@ -110,7 +110,7 @@ void expectAgreement(const std::string& token) {
   const std::u16string_view source = fromPadded ? std::u16string_view(padded).substr(32, token.size()) : wideToken;
   const size_t behind = fromPadded ? 32 : 0;
   if (!packNumber(source, behind, packed)) return;
-  char text[kPackedTextMax];
+  char text[kPackedTextRoom];
   ASSERT_EQ(std::string(text, static_cast<size_t>(unpackNumber(packed.digits, packed.layout, text))), token);
   ASSERT_EQ(packed.kind, token.find('.') == std::string::npos ? JsonKind::Integer : JsonKind::Real);
   ASSERT_EQ(bitsOf(realFromPacked(packed.digits, packed.layout)), bitsOf(real));
