@@ -1,5 +1,7 @@
 // The code page 936 edge: the pair table decodes exactly as the system converter does, and
 // member names found by their code page bytes are the members the converted names find.
+#include "json/text_edge.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -48,6 +50,21 @@ TEST(Cp936Pairs, RandomTextsDecodeAsTheConverterDoes) {
       bytes.push_back(static_cast<char>(kind < 2 ? 0x20 + random() % 0x5F : 0x80 + random() % 0x80));
     }
     expectDecodedAsTheConverterDoes(bytes);
+  }
+}
+
+TEST(TextEdge, AWideTextEndsAtItsFirstNulWhereverItIs) {
+  // Units whose low or high byte is zero are not NULs.
+  for (size_t length = 0; length <= 40; ++length) {
+    std::u16string text;
+    for (size_t k = 0; k < length; ++k) text.push_back(k % 2 ? u'\u0100' : u'\uFF00');
+    EXPECT_EQ(upToNul(text).size(), length);
+    for (size_t nul = 0; nul < length; ++nul) {
+      std::u16string cut = text;
+      cut[nul] = u'\0';
+      if (nul + 1 < length) cut[length - 1] = u'\0';
+      EXPECT_EQ(upToNul(cut).size(), nul) << "length " << length;
+    }
   }
 }
 
