@@ -23,7 +23,8 @@ void listArbitraryBytes(FuzzedDataProvider& input) {
   const std::string section = input.ConsumeBool() ? std::string("msgid") : input.ConsumeRandomLengthString(12);
   const std::string bytes = input.ConsumeRemainingBytesAsString();
   const std::vector<std::string> keys = SectionKeyListOfText(bytes, section);
-  FUZZ_CHECK(SectionKeyList(corvalin::fuzzing::scratchFile("keys.ini", bytes), section) == keys);
+  FUZZ_CHECK(SectionKeyList(corvalin::os::systemFileSystem(), corvalin::fuzzing::scratchFile("keys.ini", bytes),
+                            section) == keys);
 
   const std::string_view text = std::string_view(bytes).substr(0, bytes.find('\0'));
   // Each key ends at an "=", and a "|" inside a key name splits it once more.
