@@ -116,7 +116,7 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
 }
 
 // The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
-// there (all readable): its shape from two lane masks, its value from the digit lanes with the
+// there (all readable): its shape from the mask of its digit lanes, its value from the digit lanes with the
 // ones in front of the point moved up by one lane, so that they run on into the fraction.
 template <int N>
 bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
@@ -124,24 +124,22 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
   Lanes<N> digits;
   Lanes<N> isDigit;
-  Lanes<N> isPoint;
   for (int k = 0; k < N; ++k) {
     digits.v[k] = _mm_sub_epi16(units.v[k], _mm_set1_epi16('0'));
     isDigit.v[k] = _mm_cmpeq_epi16(_mm_subs_epu16(digits.v[k], _mm_set1_epi16(9)), _mm_setzero_si128());
-    isPoint.v[k] = _mm_cmpeq_epi16(units.v[k], _mm_set1_epi16('.'));
   }
   const uint32_t token = ((uint32_t{1} << length) - 1) << (kLanes - length);
   const char16_t lead = end[-static_cast<ptrdiff_t>(length)];
   const unsigned sign = lead == u'-' ? kSignMinus : lead == u'+' ? kSignPlus : 0;
-  const uint32_t points = bitsOf(isPoint) & token;
-  if (points & (points - 1)) return false;
-  const uint32_t digitLanes = token & ~points & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
-  if ((bitsOf(isDigit) & token) != digitLanes) return false;
-  const size_t total = length - (sign ? 1 : 0) - (points ? 1 : 0);
+  // Besides the sign, one unit of the token may be no digit: the point.
+  const uint32_t point = token & ~bitsOf(isDigit) & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
+  if (point & (point - 1)) return false;
+  const size_t fractionDigits = point ? kLanes - 1 - static_cast<size_t>(__builtin_ctz(point)) : 0;
+  if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return false;
+  const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
   if (total > kMaxPackedDigits) return false;
-  const size_t fractionDigits = points ? kLanes - 1 - static_cast<size_t>(__builtin_ctz(points)) : 0;
   // Lanes up to the point take the unit one lane down; the digits then fill the last `total`.
-  const Lanes<N> upToPoint = loadLanes<N>(kLaneMasks.first + 24 - (points ? kLanes - fractionDigits : 0));
+  const Lanes<N> upToPoint = loadLanes<N>(kLaneMasks.first + 24 - (point ? kLanes - fractionDigits : 0));
   const Lanes<N> kept = loadLanes<N>(kLaneMasks.last + 24 - kLanes + total);
   Lanes<N> run;
   for (int k = 0; k < N; ++k) {
@@ -152,8 +150,8 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
     run.v[k] = _mm_and_si128(joined, kept.v[k]);
   }
   packed.digits = valueOfLanes(run);
-  packed.layout = layoutOf(sign, total - fractionDigits, points != 0, fractionDigits);
-  packed.kind = points ? JsonKind::Real : JsonKind::Integer;
+  packed.layout = layoutOf(sign, total - fractionDigits, point != 0, fractionDigits);
+  packed.kind = point ? JsonKind::Real : JsonKind::Integer;
   return true;
 }
 
