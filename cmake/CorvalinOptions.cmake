@@ -4,8 +4,8 @@
 # file, section and key names are plain readable literals. The execution charset is named
 # GB18030, GBK's superset, which gives the same bytes for every character GBK holds: with
 # GBK itself the C++20 standard headers do not compile (<chrono> holds "\u00b5s", and GBK has
-# no micro sign). Only GCC re-encodes literals; clang builds (the fuzzers) compile only
-# layers whose narrow literals are ASCII.
+# no micro sign). Only GCC re-encodes literals: in the clang builds (the fuzzers, the lock
+# analysis) the plugin's texts and names stay UTF-8, as do the words the fuzz targets send it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-finput-charset=UTF-8 -fexec-charset=GB18030)
   set(CORVALIN_GBK_LITERALS ON)
