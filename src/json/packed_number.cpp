@@ -1,6 +1,5 @@
 #include "json/packed_number.h"
 
-#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -116,8 +115,9 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
 }
 
 // The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
-// there (all readable): its shape from the mask of its digit lanes, its value from the digit lanes with the
-// ones in front of the point moved up by one lane, so that they run on into the fraction.
+// there (all readable): its shape from the mask of its digit lanes, its value from the digit
+// lanes with the ones in front of the point moved up by one lane, so that they run on into the
+// fraction.
 template <int N>
 bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   constexpr size_t kLanes = size_t{8} * N;
