@@ -2,11 +2,14 @@
 // 10 to 100,000, through the plugin library as a host loads it. The peer is the smallest
 // registry: the cost of a forward should not grow with the registry. And the same forward
 // with 1,000 other groups muted, against none: the mute check should cost next to nothing.
+// Then, in rounds that take turns, the forward against its floor (the bare append of the same
+// registry line) and forwards a second on 32 host threads against 1.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
+#include "forward_pairs.h"
 #include "forward_scenario.h"
 
 namespace {
@@ -113,9 +116,11 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  const corvalin::bench::ForwardPairs pairs = corvalin::bench::measureForwardPairs(*scenario);
   started.reset();
   corvalin::bench::printForwardFigures(reporter.forward, reporter.first);
   if (reporter.muted.count(0) && reporter.muted.count(corvalin::bench::kMutedGroups))
     corvalin::bench::printMutedFigures(reporter.muted[0], reporter.muted[corvalin::bench::kMutedGroups]);
+  corvalin::bench::printForwardPairs(pairs);
   return 0;
 }

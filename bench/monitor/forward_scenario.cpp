@@ -1,5 +1,12 @@
 #include "forward_scenario.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +25,7 @@ using Word = gateway::HostWord;
 constexpr char kMasterId[] = "MASTER000111222333";
 constexpr char kGroup[] = "GROUP000111222333444";
 constexpr char kSender[] = "USER0000111122223333";
+constexpr char kAppendPeerFile[] = "append-peer.ini";
 
 std::atomic<long> sendCount{0};
 
@@ -27,9 +35,49 @@ Word CORVALIN_HOST_CALL hostSend(Word, Word content, Word, Word) {
   return 0;
 }
 
+std::string messageId(long number) { return std::string("m").append(std::to_string(number)); }
+
+// A registry line as the forward of message `number` writes it under `key`.
+std::string registryLine(int key, long number) {
+  return std::to_string(key) + "=" + kGroup + ":" + messageId(number) + ":2\r\n";
+}
+
+std::string registryOfSize(int size) {
+  std::string bytes = "[msgid]\r\n";
+  for (int key = 1; key <= size; ++key) bytes += registryLine(key, key);
+  return bytes;
+}
+
 std::string dataDirectory() {
   const std::string sep = os::kPathSeparator;
   return os::systemFileSystem().executableFolder() + sep + "插件数据" + sep + "Corvalin" + sep;
+}
+
+// The system's own append, as bare as it gets: open at the end, write, close. The path is
+// the system's: UTF-8 natively, the code page's bytes on Windows.
+bool systemAppend(const std::string& path, const std::string& bytes) {
+#ifdef _WIN32
+  const HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  return CloseHandle(file) && ok;
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  return ::close(fd) == 0 && ok;
+#endif
+}
+
+std::string systemPath(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
+  return os::utf8FromCp936(path);
+#endif
 }
 
 void removeDataDirectory() {
@@ -78,10 +126,19 @@ ForwardScenario::~ForwardScenario() {
 }
 
 void ForwardScenario::resetRegistry(int size) {
-  std::string bytes = "[msgid]\r\n";
-  for (int key = 1; key <= size; ++key)
-    bytes += std::to_string(key) + "=" + kGroup + ":msg" + std::to_string(key) + ":2\r\n";
-  if (!os::systemFileSystem().write(dataDirectory() + "回复ID.ini", bytes)) std::abort();
+  if (!os::systemFileSystem().write(dataDirectory() + "回复ID.ini", registryOfSize(size))) std::abort();
+}
+
+void ForwardScenario::resetAppendPeer(int size) {
+  if (!os::systemFileSystem().write(dataDirectory() + kAppendPeerFile, registryOfSize(size))) std::abort();
+  appendPeerKeys_ = size;
+  appendPeerPath_ = systemPath(dataDirectory() + kAppendPeerFile);
+}
+
+void ForwardScenario::appendOnce() {
+  ++appendPeerKeys_;
+  const std::string line = registryLine(appendPeerKeys_, next_.fetch_add(1, std::memory_order_relaxed));
+  if (!systemAppend(appendPeerPath_, line)) std::abort();
 }
 
 void ForwardScenario::setMutedGroups(int count) {
@@ -100,7 +157,7 @@ void ForwardScenario::setMutedGroups(int count) {
 }
 
 void ForwardScenario::forwardOnce() {
-  const std::string id = "m" + std::to_string(next_++);
+  const std::string id = messageId(next_.fetch_add(1, std::memory_order_relaxed));
   plugin_->exports().onGroupMsg(nullptr, kGroup, kSender, id.c_str(), "一条普通的群消息 hello", nullptr, nullptr,
                                 nullptr);
 }

@@ -3,6 +3,7 @@
 // a group message that is no command. Measured from the export's entry to the host's send.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,11 +21,16 @@ class ForwardScenario {
   // Makes the registry hold exactly `size` entries, as forwards would have written them.
   void resetRegistry(int size);
 
+  // The forward's floor: a file beside the registry, of the same size, to which appendOnce()
+  // adds the line that a forward adds to the registry, with the system's own calls.
+  void resetAppendPeer(int size);
+  void appendOnce();
+
   // Makes 屏蔽.ini name `count` muted groups (never the one whose messages are forwarded), as
   // 屏蔽 would have written them; 0 removes the file.
   void setMutedGroups(int count);
 
-  // One group message forwarded into the session.
+  // One group message forwarded into the session; host threads may call it side by side.
   void forwardOnce();
 
   // The sends the host received; a forward that did not reach the host is a failed run.
@@ -34,7 +40,9 @@ class ForwardScenario {
   explicit ForwardScenario(std::unique_ptr<loader::PluginLibrary> plugin) : plugin_(std::move(plugin)) {}
 
   std::unique_ptr<loader::PluginLibrary> plugin_;
-  long next_ = 0;
+  std::atomic<long> next_{0};
+  int appendPeerKeys_ = 0;
+  std::string appendPeerPath_;  // as the system names it
 };
 
 // The registry sizes measured, the number of forwards between two resets of the registry
