@@ -1,11 +1,12 @@
 #include "forward_pairs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +26,11 @@ constexpr int kForwardsPerThreadRound = kManyHostThreads * 40;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A figure of forwards that did not all reach the host would say nothing.
-void requireSends(long before, long forwards) {
-  if (ForwardScenario::sends() - before >= forwards) return;
+// Waits until the host has received `forwards` sends since `before`: a forward counts once
+// it has reached the host, also when the outbox sent it on its own thread. A figure of
+// forwards that did not all arrive would say nothing.
+void awaitSends(long before, long forwards) {
+  if (ForwardScenario::awaitSends(before + forwards, std::chrono::seconds(60))) return;
   std::fprintf(stderr, "forward pairs: the host received %ld of %ld forwards\n", ForwardScenario::sends() - before,
                forwards);
   std::exit(1);
@@ -53,27 +56,38 @@ double batchMicroseconds(const std::function<void()>& reset, const std::function
 }
 
 // Forwards a second with `threads` host threads, each forwarding its share; timed from the
-// moment all of them stand ready until the last one is done.
+// moment all of them stand ready until the host has received the last forward.
 double forwardsPerSecond(ForwardScenario& scenario, int threads) {
   scenario.resetRegistry(kRegistrySize);
   scenario.forwardOnce();
   const long sendsBefore = ForwardScenario::sends();
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
+  std::mutex mutex;
+  std::condition_variable changed;
+  int ready = 0;
+  bool go = false;
   std::vector<std::thread> hostThreads;
   for (int t = 0; t < threads; ++t) {
     hostThreads.emplace_back([&] {
-      ready.fetch_add(1);
-      while (!go.load()) std::this_thread::yield();
+      {
+        std::unique_lock lock(mutex);
+        ++ready;
+        changed.notify_all();
+        changed.wait(lock, [&] { return go; });
+      }
       for (int i = 0; i < kForwardsPerThreadRound / threads; ++i) scenario.forwardOnce();
     });
   }
-  while (ready.load() < threads) std::this_thread::yield();
-  const auto start = Clock::now();
-  go.store(true);
-  for (std::thread& thread : hostThreads) thread.join();
+  Clock::time_point start;
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return ready == threads; });
+    start = Clock::now();
+    go = true;
+  }
+  changed.notify_all();
+  awaitSends(sendsBefore, kForwardsPerThreadRound);
   const double perSecond = kForwardsPerThreadRound / seconds(Clock::now() - start);
-  requireSends(sendsBefore, kForwardsPerThreadRound);
+  for (std::thread& thread : hostThreads) thread.join();
   return perSecond;
 }
 
@@ -106,7 +120,7 @@ ForwardPairs measureForwardPairs(ForwardScenario& scenario) {
         const long sendsBefore = ForwardScenario::sends();
         const double us =
             batchMicroseconds([&] { scenario.resetRegistry(kRegistrySize); }, [&] { scenario.forwardOnce(); });
-        requireSends(sendsBefore, kBatchesPerRound * kForwardsPerReset);
+        awaitSends(sendsBefore, kBatchesPerRound * kForwardsPerReset);
         return us;
       },
       [&] {

@@ -8,9 +8,11 @@
 #endif
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 
 #include "gateway/host_abi.h"
 #include "os/codec.h"
@@ -28,10 +30,18 @@ constexpr char kSender[] = "USER0000111122223333";
 constexpr char kAppendPeerFile[] = "append-peer.ini";
 
 std::atomic<long> sendCount{0};
+// A waiter for a number of sends learns of it from the send that reaches it.
+std::atomic<long> awaitedCount{-1};
+std::mutex awaitedMutex;
+std::condition_variable awaitedReached;
 
 // The host's send: looks at the text it was given, as a host would, and answers nothing.
 Word CORVALIN_HOST_CALL hostSend(Word, Word content, Word, Word) {
-  sendCount.fetch_add(reinterpret_cast<const char*>(content)[0] != '\0' ? 1 : 0, std::memory_order_relaxed);
+  if (reinterpret_cast<const char*>(content)[0] == '\0') return 0;
+  if (sendCount.fetch_add(1) + 1 == awaitedCount.load()) {
+    std::lock_guard lock(awaitedMutex);
+    awaitedReached.notify_all();
+  }
   return 0;
 }
 
@@ -163,6 +173,14 @@ void ForwardScenario::forwardOnce() {
 }
 
 long ForwardScenario::sends() { return sendCount.load(); }
+
+bool ForwardScenario::awaitSends(long count, std::chrono::seconds timeout) {
+  std::unique_lock lock(awaitedMutex);
+  awaitedCount.store(count);
+  const bool reached = awaitedReached.wait_for(lock, timeout, [&] { return sendCount.load() >= count; });
+  awaitedCount.store(-1);
+  return reached;
+}
 
 void printForwardFigures(const std::map<int, double>& forwardUs, const std::map<int, double>& firstForwardUs) {
   for (const auto& [size, us] : forwardUs) std::printf("figure forward_time_us registry_%d %.2f\n", size, us);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ class ForwardScenario {
 
   // The sends the host received; a forward that did not reach the host is a failed run.
   static long sends();
+  // Waits until the host has received `count` sends in all; false when `timeout` passed first.
+  static bool awaitSends(long count, std::chrono::seconds timeout);
 
  private:
   explicit ForwardScenario(std::unique_ptr<loader::PluginLibrary> plugin) : plugin_(std::move(plugin)) {}
