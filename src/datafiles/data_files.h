@@ -78,10 +78,12 @@ class DataFolder {
   [[nodiscard]] bool create() const;
 
   // The file as raw bytes, and its stamp, for readers of the file's own layout; appends lines
-  // in the store's order (the registry, which writes the lines the store would).
+  // in the store's order while the file is the one `expected` stamps (the registry, which
+  // writes the lines the store would).
   std::optional<std::string> bytes(std::string_view file) const;
   std::optional<os::FileStamp> stamp(std::string_view file) const;
-  [[nodiscard]] bool appendLines(std::string_view file, std::string_view lines) const;
+  [[nodiscard]] os::AppendOutcome appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
+                                              std::string_view lines) const;
 
  private:
   std::string directory_;

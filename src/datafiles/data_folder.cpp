@@ -61,8 +61,9 @@ std::optional<std::string> DataFolder::bytes(std::string_view file) const { retu
 
 std::optional<os::FileStamp> DataFolder::stamp(std::string_view file) const { return files_->stamp(pathOf(file)); }
 
-bool DataFolder::appendLines(std::string_view file, std::string_view lines) const {
-  return store_->appendLines(pathOf(file), lines);
+os::AppendOutcome DataFolder::appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
+                                          std::string_view lines) const {
+  return store_->appendLines(pathOf(file), expected, lines);
 }
 
 }  // namespace corvalin::datafiles

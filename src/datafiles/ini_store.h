@@ -6,6 +6,7 @@
 // concurrent users see whole values and no write is lost to another one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ namespace corvalin::datafiles {
 
 // The profile functions' read buffer, terminating NUL included.
 inline constexpr size_t kReadBufferBytes = 10240;
+
+// True when a read gives back the very bytes that a write of `value` stored: printable ASCII
+// without white space or a quote at either end, shorter than the read buffer. Other values
+// may come back trimmed, unquoted, cut or converted.
+bool readsBackAsWritten(std::string_view value);
 
 // Never deleted through: the system's store is trivially destructible and never destroyed,
 // so a worker still running while the process exits never uses a destroyed store.
@@ -40,8 +46,11 @@ class IniStore {
                                    std::string_view value) = 0;
 
   // Adds lines that the caller formatted as the store would at the end of the file, in the
-  // same serialised order as the store's own accesses.
-  [[nodiscard]] virtual bool appendLines(const std::string& path, std::string_view lines) = 0;
+  // same serialised order as the store's own accesses, while the file is the one `expected`
+  // stamps (nothing: while there is none), as FileSystem::appendIfUnchanged does.
+  [[nodiscard]] virtual os::AppendOutcome appendLines(const std::string& path,
+                                                      const std::optional<os::FileStamp>& expected,
+                                                      std::string_view lines) = 0;
 
   // The key names of the first section `section`, in file order, as the profile functions
   // list them when asked without a key name: entries without "=" and names starting with
@@ -64,18 +73,25 @@ class PortableIniStore final : public IniStore {
   explicit PortableIniStore(os::FileSystem& files) : files_(files) {}
 
   std::string read(const std::string& path, std::string_view section, std::string_view key,
-                   std::string_view fallback = {}) override EXCLUDES(mutex_);
+                   std::string_view fallback = {}) override;
   std::vector<std::string> readEach(const std::string& path, std::string_view section,
-                                    const std::vector<std::string>& keys) override EXCLUDES(mutex_);
-  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override
-      EXCLUDES(mutex_);
-  bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
-  std::vector<std::string> keys(const std::string& path, std::string_view section) override EXCLUDES(mutex_);
-  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
+                                    const std::vector<std::string>& keys) override;
+  bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
+  os::AppendOutcome appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                std::string_view lines) override;
+  std::vector<std::string> keys(const std::string& path, std::string_view section) override;
+  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override;
 
  private:
+  // Accesses to one file are serialised, as the profile functions serialise theirs; those to
+  // different files do not wait for one another (a forward's registry line does not wait for
+  // a read of 屏蔽.ini). A file's lock is one of a fixed set, chosen by its path, which names
+  // a file one way only: the plugin's paths are the data folder's.
+  os::Mutex& lockOf(const std::string& path);
+
+  static constexpr size_t kFileLocks = 64;
   os::FileSystem& files_;
-  os::Mutex mutex_;
+  os::Mutex fileLocks_[kFileLocks];
 };
 
 // The store of the build's platform, one per process as the profile functions are: the

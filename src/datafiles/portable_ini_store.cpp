@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "datafiles/ini_document.h"
 #include "datafiles/ini_encoding.h"
 #include "datafiles/ini_store.h"
@@ -69,9 +71,13 @@ std::string valueIn(const IniDocument& doc, std::string_view section, std::strin
 
 }  // namespace
 
+os::Mutex& PortableIniStore::lockOf(const std::string& path) {
+  return fileLocks_[std::hash<std::string>{}(path) % kFileLocks];
+}
+
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
                                    std::string_view fallback) {
-  os::MutexLock lock(mutex_);
+  os::MutexLock lock(lockOf(path));
   const std::string_view file = skipLeadingControls(path);
   section = skipLeadingControls(section);
   key = skipLeadingControls(key);
@@ -89,7 +95,7 @@ std::string PortableIniStore::read(const std::string& path, std::string_view sec
 
 std::vector<std::string> PortableIniStore::readEach(const std::string& path, std::string_view section,
                                                     const std::vector<std::string>& keys) {
-  os::MutexLock lock(mutex_);
+  os::MutexLock lock(lockOf(path));
   std::vector<std::string> values(keys.size());
   section = skipLeadingControls(section);
   if (skipLeadingControls(path).empty() || section.empty()) return values;
@@ -105,7 +111,7 @@ std::vector<std::string> PortableIniStore::readEach(const std::string& path, std
 
 bool PortableIniStore::write(const std::string& path, std::string_view section, std::string_view key,
                              std::string_view value) {
-  os::MutexLock lock(mutex_);
+  os::MutexLock lock(lockOf(path));
   const auto bytes = files_.read(path);
   // A file that is there but cannot be read is left alone: writing the one key into an empty
   // document would wipe everything else it holds.
@@ -116,13 +122,14 @@ bool PortableIniStore::write(const std::string& path, std::string_view section, 
   return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
 }
 
-bool PortableIniStore::appendLines(const std::string& path, std::string_view lines) {
-  os::MutexLock lock(mutex_);
-  return files_.append(path, lines);
+os::AppendOutcome PortableIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                                std::string_view lines) {
+  os::MutexLock lock(lockOf(path));
+  return files_.appendIfUnchanged(path, expected, lines);
 }
 
 std::vector<std::string> PortableIniStore::keys(const std::string& path, std::string_view section) {
-  os::MutexLock lock(mutex_);
+  os::MutexLock lock(lockOf(path));
   const auto bytes = files_.read(path);
   if (!bytes) return {};
   std::vector<std::string> names;
@@ -132,7 +139,7 @@ std::vector<std::string> PortableIniStore::keys(const std::string& path, std::st
 }
 
 bool PortableIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
-  os::MutexLock lock(mutex_);
+  os::MutexLock lock(lockOf(path));
   const auto bytes = files_.read(path);
   // Nothing to delete in a file that is merely missing; one that cannot be opened is a failure.
   if (!bytes) return merelyMissing(files_, path);

@@ -22,6 +22,12 @@ constexpr mode_t kNewFileMode = 0600;
 
 std::string native(const std::string& path) { return utf8FromCp936(path); }
 
+FileStamp stampOf(const struct stat& st) {
+  return FileStamp{static_cast<uint64_t>(st.st_size),
+                   static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                   static_cast<uint64_t>(st.st_ino)};
+}
+
 bool writeAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -88,17 +94,27 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  bool append(const std::string& path, std::string_view bytes) override {
-    return writeAllAndClose(::open(native(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kNewFileMode),
-                            bytes);
+  AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
+                                  std::string_view bytes) override {
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (expected ? 0 : O_CREAT | O_EXCL);
+    const int fd = ::open(native(path).c_str(), flags, kNewFileMode);
+    if (fd < 0)
+      return (expected ? errno == ENOENT : errno == EEXIST) ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+    if (expected) {
+      struct stat st;
+      const bool known = ::fstat(fd, &st) == 0;
+      if (!known || stampOf(st) != *expected) {
+        ::close(fd);
+        return known ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+      }
+    }
+    return writeAllAndClose(fd, bytes) ? AppendOutcome::kAppended : AppendOutcome::kFailed;
   }
 
   std::optional<FileStamp> stamp(const std::string& path) override {
     struct stat st;
     if (path.empty() || ::stat(native(path).c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<uint64_t>(st.st_size),
-                     static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                     static_cast<uint64_t>(st.st_ino)};
+    return stampOf(st);
   }
 
   bool remove(const std::string& path) override { return ::unlink(native(path).c_str()) == 0; }

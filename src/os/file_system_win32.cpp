@@ -22,6 +22,21 @@ struct Handle {
   Handle& operator=(const Handle&) = delete;
 };
 
+uint64_t word64(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// The creation time stands for the identity: a file deleted and made anew has another one.
+FileStamp stampOf(uint64_t size, const FILETIME& lastWrite, const FILETIME& created) {
+  return FileStamp{size, static_cast<int64_t>(word64(lastWrite.dwHighDateTime, lastWrite.dwLowDateTime)),
+                   word64(created.dwHighDateTime, created.dwLowDateTime)};
+}
+
+std::optional<FileStamp> stampOfHandle(HANDLE file) {
+  FILETIME created, lastWrite;
+  LARGE_INTEGER size;
+  if (!GetFileTime(file, &created, nullptr, &lastWrite) || !GetFileSizeEx(file, &size)) return std::nullopt;
+  return stampOf(static_cast<uint64_t>(size.QuadPart), lastWrite, created);
+}
+
 bool writeAll(HANDLE file, std::string_view bytes) {
   DWORD written = 0;
   return bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -63,20 +78,27 @@ class Win32FileSystem final : public FileSystem {
     return f.h != INVALID_HANDLE_VALUE && writeAll(f.h, bytes);
   }
 
-  bool append(const std::string& path, std::string_view bytes) override {
-    Handle f(CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr));
-    return f.h != INVALID_HANDLE_VALUE && writeAll(f.h, bytes);
+  AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
+                                  std::string_view bytes) override {
+    Handle f(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                         expected ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f.h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      const bool changed = expected ? error == ERROR_FILE_NOT_FOUND : error == ERROR_FILE_EXISTS;
+      return changed ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+    }
+    if (expected) {
+      const std::optional<FileStamp> found = stampOfHandle(f.h);
+      if (!found) return AppendOutcome::kFailed;
+      if (*found != *expected) return AppendOutcome::kChanged;
+    }
+    return writeAll(f.h, bytes) ? AppendOutcome::kAppended : AppendOutcome::kFailed;
   }
 
   std::optional<FileStamp> stamp(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    const auto word64 = [](DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; };
-    return FileStamp{
-        word64(data.nFileSizeHigh, data.nFileSizeLow),
-        static_cast<int64_t>(word64(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)),
-        word64(data.ftCreationTime.dwHighDateTime, data.ftCreationTime.dwLowDateTime)};
+    return stampOf(word64(data.nFileSizeHigh, data.nFileSizeLow), data.ftLastWriteTime, data.ftCreationTime);
   }
 
   bool remove(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }

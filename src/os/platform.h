@@ -32,6 +32,13 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// How an append that expects a certain file ended.
+enum class AppendOutcome {
+  kAppended,
+  kChanged,  // the file is not the one expected: nothing was written
+  kFailed,   // it could not be opened or written
+};
+
 // Files and folders. Paths are plugin texts (code page 936); the Linux implementation
 // converts them to UTF-8, so names on disk are readable there while contents stay cp936.
 //
@@ -48,8 +55,12 @@ class FileSystem {
   // content goes to a temporary file that then takes the file's place, so no reader ever
   // sees a half-written file.
   [[nodiscard]] virtual bool write(const std::string& path, std::string_view bytes) = 0;
-  // Adds the bytes at the end, creating the file but not its folder.
-  [[nodiscard]] virtual bool append(const std::string& path, std::string_view bytes) = 0;
+  // Adds the bytes at the end while the file is the one `expected` stamps, as the handle that
+  // writes finds it when opened, so no change made before the append goes unseen. With nothing
+  // expected it makes the file (not its folder), and one that exists is a change.
+  [[nodiscard]] virtual AppendOutcome appendIfUnchanged(const std::string& path,
+                                                        const std::optional<FileStamp>& expected,
+                                                        std::string_view bytes) = 0;
   // Nothing when the file does not exist.
   [[nodiscard]] virtual std::optional<FileStamp> stamp(const std::string& path) = 0;
   // Removes a file; false when it could not be removed (a missing file included).

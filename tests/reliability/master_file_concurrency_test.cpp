@@ -13,6 +13,7 @@
 #include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
+#include "support/temp_folder.h"
 
 namespace corvalin::testing {
 namespace {
@@ -39,8 +40,7 @@ TEST(MasterFileConcurrency, TwoUsersAskingForACodeAtOnceLoseNoKey) {
   int lost = 0;
   for (int run = 0; run < kRuns; ++run) {
     ASSERT_TRUE(preparePluginDataFolder(kMaster));
-    ASSERT_TRUE(
-        os::systemFileSystem().append(pluginDataFolder() + datafiles::kMasterFile, "[设置]\r\n触发模式=主人触发\r\n"));
+    ASSERT_TRUE(testing::appendOutside(pluginDataFolder() + datafiles::kMasterFile, "[设置]\r\n触发模式=主人触发\r\n"));
     FakeHost::instance().reset();
     std::string error;
     auto plugin = loadEnabledPlugin(&error);
@@ -65,8 +65,7 @@ TEST(MasterFileConcurrency, TwoUsersAskingForACodeAtOnceLoseNoKey) {
 
 TEST(MasterFileConcurrency, TheTriggerModeHoldsWhileAnotherUserRewritesTheFile) {
   ASSERT_TRUE(preparePluginDataFolder(kMaster));
-  ASSERT_TRUE(
-      os::systemFileSystem().append(pluginDataFolder() + datafiles::kMasterFile, "[设置]\r\n触发模式=主人触发\r\n"));
+  ASSERT_TRUE(testing::appendOutside(pluginDataFolder() + datafiles::kMasterFile, "[设置]\r\n触发模式=主人触发\r\n"));
   FakeHost::instance().reset();
   std::string error;
   auto plugin = loadEnabledPlugin(&error);

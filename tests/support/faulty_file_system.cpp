@@ -61,8 +61,11 @@ bool FaultyFileSystem::write(const std::string& path, std::string_view bytes) {
   return !fails(FileOperation::kWrite) && inner_.write(path, bytes);
 }
 
-bool FaultyFileSystem::append(const std::string& path, std::string_view bytes) {
-  return !fails(FileOperation::kAppend) && inner_.append(path, bytes);
+os::AppendOutcome FaultyFileSystem::appendIfUnchanged(const std::string& path,
+                                                      const std::optional<os::FileStamp>& expected,
+                                                      std::string_view bytes) {
+  if (fails(FileOperation::kAppend)) return os::AppendOutcome::kFailed;
+  return inner_.appendIfUnchanged(path, expected, bytes);
 }
 
 std::optional<os::FileStamp> FaultyFileSystem::stamp(const std::string& path) {

@@ -52,21 +52,29 @@ bool MemoryFileSystem::write(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-bool MemoryFileSystem::append(const std::string& path, std::string_view bytes) {
+os::AppendOutcome MemoryFileSystem::appendIfUnchanged(const std::string& path,
+                                                      const std::optional<os::FileStamp>& expected,
+                                                      std::string_view bytes) {
   os::MutexLock lock(mutex_);
-  if (!mayHoldFile(path)) return false;
-  auto [it, fresh] = files_.try_emplace(path);
-  if (fresh) it->second.identity = nextIdentity_++;
-  it->second.bytes += bytes;
-  touch(it->second);
-  return true;
+  const auto it = files_.find(path);
+  if (expected) {
+    if (it == files_.end() || stampOf(it->second) != *expected) return os::AppendOutcome::kChanged;
+  } else {
+    if (it != files_.end()) return os::AppendOutcome::kChanged;
+    if (!mayHoldFile(path)) return os::AppendOutcome::kFailed;
+  }
+  File& file = expected ? it->second : files_[path];
+  if (!expected) file.identity = nextIdentity_++;
+  file.bytes += bytes;
+  touch(file);
+  return os::AppendOutcome::kAppended;
 }
 
 std::optional<os::FileStamp> MemoryFileSystem::stamp(const std::string& path) {
   os::MutexLock lock(mutex_);
   const auto it = files_.find(path);
   if (it == files_.end()) return std::nullopt;
-  return os::FileStamp{it->second.bytes.size(), it->second.lastWrite, it->second.identity};
+  return stampOf(it->second);
 }
 
 bool MemoryFileSystem::remove(const std::string& path) {

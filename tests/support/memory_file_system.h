@@ -21,7 +21,8 @@ class MemoryFileSystem final : public os::FileSystem {
   bool exists(const std::string& path) override;
   std::optional<std::string> read(const std::string& path) override;
   bool write(const std::string& path, std::string_view bytes) override;
-  bool append(const std::string& path, std::string_view bytes) override;
+  os::AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                      std::string_view bytes) override;
   std::optional<os::FileStamp> stamp(const std::string& path) override;
   bool remove(const std::string& path) override;
   bool makeFolders(const std::string& path) override;
@@ -42,6 +43,7 @@ class MemoryFileSystem final : public os::FileSystem {
   bool folderExists(const std::string& folder) const REQUIRES(mutex_);
   bool mayHoldFile(const std::string& path) const REQUIRES(mutex_);
   void touch(File& file) REQUIRES(mutex_);
+  static os::FileStamp stampOf(const File& file) { return {file.bytes.size(), file.lastWrite, file.identity}; }
 
   const std::string executableFolder_;
   os::Mutex mutex_;

@@ -1,6 +1,7 @@
 #include "support/temp_folder.h"
 
 #include <atomic>
+#include <fstream>
 #include <random>
 
 #include "os/codec.h"
@@ -14,6 +15,25 @@ std::filesystem::path nativePath(const std::string& pluginPath) {
 #else
   return std::filesystem::path(os::utf8FromCp936(pluginPath));
 #endif
+}
+
+namespace {
+
+bool writeOutside(const std::string& pluginPath, std::string_view bytes, std::ios::openmode mode) {
+  std::ofstream out(nativePath(pluginPath), std::ios::binary | mode);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+bool appendOutside(const std::string& pluginPath, std::string_view bytes) {
+  return writeOutside(pluginPath, bytes, std::ios::app);
+}
+
+bool rewriteOutside(const std::string& pluginPath, std::string_view bytes) {
+  return writeOutside(pluginPath, bytes, std::ios::trunc);
 }
 
 bool folderExists(const std::string& pluginPath) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace corvalin::testing {
 
@@ -27,6 +28,12 @@ std::filesystem::path nativePath(const std::string& pluginPath);
 
 // True when the plugin path (with or without its trailing separator) names a folder.
 bool folderExists(const std::string& pluginPath);
+
+// Writes as a program other than the plugin would, with the C++ library's streams: the
+// bytes added at the end of the file, or replacing its content in place (the file stays the
+// same file). False when the file could not be written.
+bool appendOutside(const std::string& pluginPath, std::string_view bytes);
+bool rewriteOutside(const std::string& pluginPath, std::string_view bytes);
 
 // Removes a folder tree given as a plugin path; no error when it is missing.
 void removeTree(const std::string& pluginPath);

@@ -60,22 +60,37 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
   return now;
 }
 
+os::AppendOutcome ReplyRegistry::appendEntry(const datafiles::DataFolder& folder, const Known& known,
+                                             const std::string& value) {
+  if (!known.readable || !known.appendable || !plainValue(value)) return os::AppendOutcome::kFailed;
+  const std::string line = (known.stamp ? "" : kHeader) + std::to_string(known.count + 1) + "=" + value + "\r\n";
+  return folder.appendLines(datafiles::kRegistryFile, known.stamp, line);
+}
+
 std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
   const std::string value = encodeEntry(parts);
   os::MutexLock lock(mutex_);
-  const Known known = inspect(folder);
-  // Counting an unreadable file as empty would write over its first entry.
-  if (!known.readable) return std::nullopt;
+  // The file as the registry left it: the append makes sure on its own handle that nobody has
+  // changed it since, so a forward takes no stamp before it.
+  const bool looked = !remembered_ || !remembered_->appendable;
+  Known known = looked ? inspect(folder) : *remembered_;
+  os::AppendOutcome appended = appendEntry(folder, known, value);
+  if (appended == os::AppendOutcome::kChanged || (appended == os::AppendOutcome::kFailed && !looked)) {
+    // Out of date, or not held against the file: the file as it is now.
+    known = inspect(folder);
+    appended = appendEntry(folder, known, value);
+  }
   const int number = known.count + 1;
-  const std::string key = std::to_string(number);
-  if (known.appendable && plainValue(value)) {
-    const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
-    if (folder.appendLines(datafiles::kRegistryFile, line)) {
-      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
-      return number;
-    }
+  if (appended == os::AppendOutcome::kAppended) {
+    remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
+    return number;
   }
   remembered_.reset();
+  // A file that changed again since the look, or whose stamp says otherwise than its opening,
+  // has an unknown count; and counting an unreadable file as empty would write over its first
+  // entry.
+  if (appended == os::AppendOutcome::kChanged || !known.readable) return std::nullopt;
+  const std::string key = std::to_string(number);
   if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never

@@ -7,7 +7,8 @@
 // The file stays the only record: its key count is remembered together with the file's
 // stamp (size, last write, identity) only while the file is exactly what the registry
 // wrote, "[msgid]" and the lines 1=… to n=…, so the next entry can be appended without
-// reading the file. Any other change of the file shows in its stamp and is read afresh.
+// reading the file, by an append that holds the file to that stamp. Any other change of the
+// file shows in its stamp and is read afresh.
 #pragma once
 
 #include <optional>
@@ -46,6 +47,11 @@ class ReplyRegistry {
     bool readable = true;     // false: the file is there but could not be read
   };
   Known inspect(const datafiles::DataFolder& folder) REQUIRES(mutex_);
+  // Appends the entry under the number after `known`'s count to the file `known` stamps;
+  // kFailed also when the line cannot be appended (a file or a value that the store would
+  // write otherwise).
+  os::AppendOutcome appendEntry(const datafiles::DataFolder& folder, const Known& known, const std::string& value)
+      REQUIRES(mutex_);
 
   os::Mutex mutex_;
   std::optional<Known> remembered_ GUARDED_BY(mutex_);

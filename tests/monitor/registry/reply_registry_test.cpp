@@ -51,7 +51,7 @@ TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
 
 TEST_F(ReplyRegistryTest, ChangesByOthersAreSeen) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.add(data, {"t", "m", "1"}).has_value());
-  ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "4=x:y:1\r\n5=x:z:2\r\n"));
+  ASSERT_TRUE(testing::appendOutside(folder.file(datafiles::kRegistryFile), "4=x:y:1\r\n5=x:z:2\r\n"));
   EXPECT_EQ(registry.count(data), 5);
   EXPECT_EQ(registry.add(data, {"t", "n", "1"}), 6);
 
@@ -68,7 +68,7 @@ TEST_F(ReplyRegistryTest, ChangesByOthersAreSeen) {
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n");
 
   // Another section behind the registry's: the entry goes into the registry's section.
-  ASSERT_TRUE(os::systemFileSystem().append(folder.file(datafiles::kRegistryFile), "[other]\r\nk=v\r\n"));
+  ASSERT_TRUE(testing::appendOutside(folder.file(datafiles::kRegistryFile), "[other]\r\nk=v\r\n"));
   EXPECT_EQ(registry.add(data, {"y", "z", "2"}), 2);
   EXPECT_EQ(bytes(), "[msgid]\r\n1=w:x:1\r\n2=y:z:2\r\n[other]\r\nk=v\r\n");
 
