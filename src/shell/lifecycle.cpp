@@ -52,7 +52,7 @@ void uninitPlugin(monitor::PluginState& state) {
   state.outbox.stop();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
-  std::ignore = folder.remove(datafiles::kSessionFile);
+  std::ignore = state.sessionFile.close(folder);
 }
 
 const char* pluginVersion(monitor::PluginState& state) {

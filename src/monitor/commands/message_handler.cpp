@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "datafiles/data_files.h"
 #include "monitor/commands/command_help.h"
 #include "monitor/commands/master_binding.h"
 #include "monitor/commands/status_command.h"
@@ -55,8 +54,9 @@ bool matches(const Command& command, std::string_view text, bool master) {
 
 // The master speaking in a chat of the open session's kind restarts its lifetime.
 void refreshOnMasterMessage(PluginState& state, const ChatMessage& message, bool master) {
-  if (!master || !sessionOpen(state)) return;
-  if (state.dataFolder().read(datafiles::kSessionKindKey) != sessionKindText(message.kind)) return;
+  if (!master) return;
+  const std::optional<SessionRecord> session = currentSession(state);
+  if (!session || session->kindText != sessionKindText(message.kind)) return;
   refreshSession(state, message.messageId);
 }
 
@@ -70,7 +70,7 @@ int handleMessage(PluginState& state, const ChatMessage& message) {
     if (command.run) command.run(state, message);
     return 0;
   }
-  if (sessionOpen(state)) forwardMessage(state, message);
+  if (const std::optional<SessionRecord> session = currentSession(state)) forwardMessage(state, message, *session);
   return 0;
 }
 

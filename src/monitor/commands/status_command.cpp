@@ -24,8 +24,8 @@ PluginStatus currentStatus(PluginState& state) {
   PluginStatus status;
   status.pluginName = state.pluginName.get();
   status.version = state.pluginVersion.get();
-  if (sessionOpen(state)) {
-    status.session = sessionChatKind(state);
+  if (const std::optional<SessionRecord> session = currentSession(state)) {
+    status.session = session->kind();
     status.timeLeft = sessionTimeLeft(state, *status.session);
   }
   status.registryEntries = state.replyRegistry.count(folder);

@@ -38,7 +38,7 @@ bool registerCallback(PluginState& state, const HostEvent& event) {
 
 void reportIntoSession(const PluginState& state, const HostEvent& event) {
   const std::optional<std::string> report = eventReportText(event, state.clock().localNow());
-  if (report && sessionOpen(state)) sendIntoSession(state, *report);
+  if (report) sendIntoSession(state, *report);
 }
 
 // The master's "测试" press toggles a session in the chat it was pressed in, like 监控 there.

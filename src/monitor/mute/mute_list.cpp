@@ -53,7 +53,11 @@ MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::
 }
 
 const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder) {
-  const std::optional<os::FileStamp> stamp = folder.stamp(datafiles::kMuteFile);
+  return current(folder, folder.stamp(datafiles::kMuteFile));
+}
+
+const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder,
+                                            const std::optional<os::FileStamp>& stamp) {
   if (!snapshot_ || snapshot_->stamp != stamp || snapshot_->directory != folder.directory())
     snapshot_ = readFile(folder, stamp);
   return *snapshot_;
@@ -65,8 +69,11 @@ std::vector<MutedSource> MuteList::sources(const datafiles::DataFolder& folder) 
 }
 
 bool MuteList::mutes(const datafiles::DataFolder& folder, ChatKind kind, std::string_view id) {
+  // Every forward asks, and the file almost never changes: its stat waits for no other
+  // thread. A stamp older than the list it meets makes it read once more, nothing worse.
+  const std::optional<os::FileStamp> stamp = folder.stamp(datafiles::kMuteFile);
   os::MutexLock lock(mutex_);
-  const Snapshot& snapshot = current(folder);
+  const Snapshot& snapshot = current(folder, stamp);
   if (snapshot.kindByName.empty()) return false;
   const auto found = snapshot.kindByName.find(datafiles::profileNameKey(id));
   return found != snapshot.kindByName.end() && found->second == kind;

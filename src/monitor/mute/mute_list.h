@@ -60,6 +60,9 @@ class MuteList {
   };
   // The list as the file holds it now: the remembered one while the stamp is the same.
   const Snapshot& current(const datafiles::DataFolder& folder) REQUIRES(mutex_);
+  // The same, with the file's stamp taken by the caller.
+  const Snapshot& current(const datafiles::DataFolder& folder, const std::optional<os::FileStamp>& stamp)
+      REQUIRES(mutex_);
   static Snapshot readFile(const datafiles::DataFolder& folder, std::optional<os::FileStamp> stamp);
 
   os::Mutex mutex_;

@@ -26,13 +26,13 @@ std::string forwardText(const ChatMessage& message, int number) {
   return text;
 }
 
-void forwardMessage(PluginState& state, const ChatMessage& message) {
+void forwardMessage(PluginState& state, const ChatMessage& message, const SessionRecord& session) {
   // A muted group or friend: no number, no forward.
   if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
   const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
                                           std::string(registryKindText(message.kind))};
   // Numbered and sent as one step, so that the session's chat sees the numbers in order.
-  state.outbox.sendComposed(sessionMessage(state, {}), [&] {
+  state.outbox.sendComposed(sessionMessage(state, session, {}), [&] {
     // Forwarded also when the registry could not record it, so the message itself is not lost;
     // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
     // take.

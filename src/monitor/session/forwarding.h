@@ -5,6 +5,7 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
+#include "monitor/session/session_file.h"
 #include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
@@ -12,8 +13,8 @@ namespace corvalin::monitor {
 // The framed text of a forwarded message registered under `number`.
 std::string forwardText(const ChatMessage& message, int number);
 
-// Registers the message, then sends its forward text into the session; nothing when its
+// Registers the message, then sends its forward text into the open session; nothing when its
 // group (a group message) or its sender (a one-to-one message) is muted.
-void forwardMessage(PluginState& state, const ChatMessage& message);
+void forwardMessage(PluginState& state, const ChatMessage& message, const SessionRecord& session);
 
 }  // namespace corvalin::monitor

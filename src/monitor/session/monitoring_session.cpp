@@ -12,37 +12,35 @@ namespace corvalin::monitor {
 
 namespace {
 
-ChatKind chatKindOf(std::string_view sessionKind) {
-  return sessionKind == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
-}
-
 // The SessionExpiryWorker. The kind is read first (so a session's keys are written before
 // it starts); target and reference are read after the wait, so they reflect the latest
 // refresh. Ended during its wait or its send, it does nothing more.
 void runSessionExpiry(PluginState& state, os::StopToken& stop) {
   const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+  // A session closed meanwhile counts as a group session, as a config.ini without its kind.
+  const std::optional<SessionRecord> started = state.sessionFile.current(folder);
+  const ChatKind kind = started ? started->kind() : ChatKind::kGroup;
   const auto lifetime =
       kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
   if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
-  sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
+  const std::optional<SessionRecord> ending = state.sessionFile.current(folder);
+  sendToChat(state, kind, ending ? ending->target : std::string(), "结束", state.sessionReplyRef.get());
   // Ended during the send (refreshed meanwhile): the session it would close lives on.
   if (stop.stopRequested()) return;
-  std::ignore = folder.remove(datafiles::kSessionFile);
+  std::ignore = state.sessionFile.close(folder);
 }
 
 }  // namespace
 
-bool sessionOpen(const PluginState& state) { return state.dataFolder().exists(datafiles::kSessionFile); }
+std::optional<SessionRecord> currentSession(const PluginState& state) {
+  return state.sessionFile.current(state.dataFolder());
+}
+
+bool sessionOpen(const PluginState& state) { return currentSession(state).has_value(); }
 
 bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef) {
-  const datafiles::DataFolder folder = state.dataFolder();
-  if (!folder.write(datafiles::kSessionTargetKey, target) ||
-      !folder.write(datafiles::kSessionKindKey, sessionKindText(kind))) {
-    // Half a session would forward as a group session that never ends: none rather.
-    std::ignore = folder.remove(datafiles::kSessionFile);
-    return false;
-  }
+  // Half a session would forward as a group session that never ends: none rather.
+  if (!state.sessionFile.open(state.dataFolder(), kind, target)) return false;
   refreshSession(state, replyRef);
   return true;
 }
@@ -61,7 +59,7 @@ void refreshSession(PluginState& state, std::string_view replyRef) {
 bool closeSession(PluginState& state) {
   // Ending the worker first: once config.ini is gone it must not still say "结束".
   state.sessionWorker.end();
-  if (state.dataFolder().remove(datafiles::kSessionFile)) return true;
+  if (state.sessionFile.close(state.dataFolder())) return true;
   // Still open: it keeps a lifetime.
   refreshSession(state, state.sessionReplyRef.get());
   return false;
@@ -79,18 +77,13 @@ std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, Cha
   return std::max(std::chrono::milliseconds(0), started + lifetime - state.clock().monotonicNow());
 }
 
-ChatKind sessionChatKind(const PluginState& state) {
-  return chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
-}
-
-OutboundMessage sessionMessage(const PluginState& state, std::string text) {
-  const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
-  return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), state.sessionReplyRef.get()};
+OutboundMessage sessionMessage(const PluginState& state, const SessionRecord& session, std::string text) {
+  return {session.kind(), session.target, std::move(text), state.sessionReplyRef.get()};
 }
 
 void sendIntoSession(const PluginState& state, std::string_view text) {
-  state.outbox.send(sessionMessage(state, std::string(text)));
+  if (const std::optional<SessionRecord> session = currentSession(state))
+    state.outbox.send(sessionMessage(state, *session, std::string(text)));
 }
 
 void toggleSession(PluginState& state, const ChatMessage& message) {

@@ -10,10 +10,13 @@
 
 #include "monitor/chat/chat_message.h"
 #include "monitor/delivery/outbound_message.h"
+#include "monitor/session/session_file.h"
 #include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
 
+// The open session as config.ini says; nothing when none is open.
+std::optional<SessionRecord> currentSession(const PluginState& state);
 bool sessionOpen(const PluginState& state);
 
 // Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing. False
@@ -34,15 +37,11 @@ void refreshSession(PluginState& state, std::string_view replyRef);
 // close by itself.
 std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind);
 
-// The open session's kind as config.ini says: "假" is one-to-one, any other value (a
-// missing key included) a group.
-ChatKind sessionChatKind(const PluginState& state);
+// `text` addressed to the session's chat (its target, with the operation of its kind),
+// answering `sessionReplyRef`.
+OutboundMessage sessionMessage(const PluginState& state, const SessionRecord& session, std::string text);
 
-// `text` addressed to the session's chat (key from of config.ini, with the operation of the
-// session's kind), answering `sessionReplyRef`.
-OutboundMessage sessionMessage(const PluginState& state, std::string text);
-
-// Sends `text` into the session's chat.
+// Sends `text` into the open session's chat; nothing when no session is open.
 void sendIntoSession(const PluginState& state, std::string_view text);
 
 // Closes an open session of either kind, from any chat ("结束"), or opens one whose target

@@ -14,6 +14,7 @@
 #include "monitor/mute/mute_list.h"
 #include "monitor/registry/reply_registry.h"
 #include "monitor/repeat/repeat_sender_pool.h"
+#include "monitor/session/session_file.h"
 #include "monitor/state/shared_text.h"
 #include "monitor/state/timings.h"
 #include "monitor/state/worker_slot.h"
@@ -25,6 +26,8 @@ namespace corvalin::monitor {
 struct PluginState {
   SharedText dataDirectory;
   SharedText masterId;
+  // config.ini, read again only when the file changes.
+  SessionFile sessionFile;
   WorkerSlot sessionWorker;
   // When the running SessionExpiryWorker started, on the clock's monotonic time: its session
   // closes a lifetime later.

@@ -174,7 +174,7 @@ TEST_F(MonitoringSessionTest, SessionWithoutKindCountsAsGroup) {
   privateMessage(kUser, "p1", "hi");
   const ChatMessage message{ChatKind::kPrivate, "", kUser, "p1", "hi"};
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroup, forwardText(message, 1), "ref")});
-  EXPECT_EQ(sessionChatKind(state), ChatKind::kGroup);
+  EXPECT_EQ(currentSession(state)->kind(), ChatKind::kGroup);
 }
 
 }  // namespace
