@@ -129,10 +129,11 @@ TEST_F(MessageChainTest, WithoutBoundMasterNobodyIsMasterAndTheFirstWordsPointTo
       SCOPED_TRACE(text);
       privateMessage(sender, "m1", text);
       groupMessage(kGroup, sender, "m2", text);
-      EXPECT_EQ(takeCalls(), (std::vector<HostCall>{privateSend(sender, unbound, "m1"),
-                                                    groupSend(kGroup, "\r\n" + unbound, "m2")}));
+      EXPECT_EQ(takeCalls(),
+                (std::vector<HostCall>{privateSend(sender, unbound, "m1"), groupSend(kGroup, "\r\n" + unbound, "m2")}));
     }
-    for (const char* text : {"查询1", "回复1 hi", "删除所有ID", "屏蔽1", "屏蔽列表", "解除屏蔽1", "监控 ", "帮助一下"}) {
+    for (const char* text :
+         {"查询1", "回复1 hi", "删除所有ID", "屏蔽1", "屏蔽列表", "解除屏蔽1", "监控 ", "帮助一下"}) {
       privateMessage(sender, "m1", text);
       groupMessage(kGroup, sender, "m2", text);
     }

@@ -23,8 +23,8 @@ constexpr char kUser[] = "D41D8CD98F00B204E9800998ECF8427E";
 // The answer with the session line and the counts given; nothing waits to be sent.
 std::string statusAnswer(const std::string& session, int entries, int muted, const std::string& mode = "所有人触发") {
   return "───────────────\r\n┃Corvalin 1.0.5\r\n───────────────\r\n┃监控会话：" + session + "\r\n┃编号消息：" +
-         std::to_string(entries) + "\r\n┃屏蔽来源：" + std::to_string(muted) + "\r\n┃待发消息：0\r\n┃触发模式：" + mode +
-         "\r\n───────────────";
+         std::to_string(entries) + "\r\n┃屏蔽来源：" + std::to_string(muted) + "\r\n┃待发消息：0\r\n┃触发模式：" +
+         mode + "\r\n───────────────";
 }
 
 class StatusTest : public MonitorTest {
