@@ -65,6 +65,14 @@ bool closeSession(PluginState& state) {
   return false;
 }
 
+void endSession(PluginState& state) {
+  const std::optional<SessionRecord> session = currentSession(state);
+  if (!session) return;
+  // Addressed while config.ini still says where the session is.
+  OutboundMessage farewell = sessionMessage(state, *session, "结束");
+  if (closeSession(state)) state.outbox.send(std::move(farewell));
+}
+
 std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
   if (!state.sessionWorker.running()) return std::nullopt;
   const auto lifetime =

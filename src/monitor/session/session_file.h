@@ -25,11 +25,7 @@ namespace corvalin::monitor {
 struct SessionRecord {
   std::string target;
   std::string kindText;  // as written: "假" one-to-one, "真" a group
-  // "假" is one-to-one; any other value, a missing key included, a group.
-  ChatKind kind() const {
-    return kindText == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
-  }
-  friend bool operator==(const SessionRecord&, const SessionRecord&) = default;
+  ChatKind kind() const { return chatKindOfSession(kindText); }
 };
 
 class SessionFile {
