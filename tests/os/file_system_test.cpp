@@ -132,6 +132,28 @@ INSTANTIATE_TEST_SUITE_P(Implementations, FileSystemContract,
                                            FileSystemUnderTest{"memory", &memory, &freshMemoryFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What tells a same-second change apart, on the system's own files (the real Win32 calls
+// under Wine): a rewrite in place by another program, of the same size, within the same
+// second, after the file system's clock has moved on.
+TEST(SystemFileSystem, TheStampSeesASameSizeRewriteInPlaceWithinTheSameSecond) {
+  testing::TempFolder dir;
+  const std::string path = dir.file("config.ini");
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ASSERT_TRUE(testing::rewriteOutside(path, "[msg]\r\nfrom=AAAA\r\n"));
+    const FileStamp before = systemFileSystem().stamp(path).value();
+    ASSERT_TRUE(testing::awaitFileClockPast(dir.path(), before.lastWrite));
+    ASSERT_TRUE(testing::rewriteOutside(path, "[msg]\r\nfrom=BBBB\r\n"));
+    const FileStamp after = systemFileSystem().stamp(path).value();
+    // Into the next second: that proves nothing, and is tried again.
+    if (after.lastWrite / testing::kStampTicksPerSecond != before.lastWrite / testing::kStampTicksPerSecond) continue;
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_NE(after.lastWrite, before.lastWrite);
+    EXPECT_NE(after, before);
+    return;
+  }
+  FAIL() << "every rewrite crossed into the next second";
+}
+
 #ifndef _WIN32
 mode_t modeOf(const std::string& path) {
   struct stat st {};

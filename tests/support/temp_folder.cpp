@@ -1,7 +1,9 @@
 #include "support/temp_folder.h"
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include "os/codec.h"
@@ -34,6 +36,26 @@ bool appendOutside(const std::string& pluginPath, std::string_view bytes) {
 
 bool rewriteOutside(const std::string& pluginPath, std::string_view bytes) {
   return writeOutside(pluginPath, bytes, std::ios::trunc);
+}
+
+#ifdef _WIN32
+const int64_t kStampTicksPerSecond = 10000000;
+#else
+const int64_t kStampTicksPerSecond = 1000000000;
+#endif
+
+bool awaitFileClockPast(const std::string& folder, int64_t lastWrite) {
+  const std::string scratch = folder + "clock-scratch";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  bool past = false;
+  while (!past && std::chrono::steady_clock::now() < deadline) {
+    const std::optional<os::FileStamp> stamp =
+        rewriteOutside(scratch, "t") ? os::systemFileSystem().stamp(scratch) : std::nullopt;
+    past = stamp && stamp->lastWrite > lastWrite;
+  }
+  std::error_code ec;
+  std::filesystem::remove(nativePath(scratch), ec);
+  return past;
 }
 
 bool folderExists(const std::string& pluginPath) {

@@ -2,6 +2,7 @@
 // plugin text (code page 936) ending with the path separator.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ bool folderExists(const std::string& pluginPath);
 // same file). False when the file could not be written.
 bool appendOutside(const std::string& pluginPath, std::string_view bytes);
 bool rewriteOutside(const std::string& pluginPath, std::string_view bytes);
+
+// The ticks a second of a file stamp's write time: nanoseconds on Linux, the 100 ns of a
+// FILETIME on Windows.
+extern const int64_t kStampTicksPerSecond;
+
+// Writes a scratch file in `folder` (a plugin path ending with the separator) until the file
+// system gives a new write a later time than `lastWrite`: a change made then is one the stamp
+// can tell from the last, also where the file system's clock is coarse. False when it has not
+// moved on within two seconds.
+bool awaitFileClockPast(const std::string& folder, int64_t lastWrite);
 
 // Removes a folder tree given as a plugin path; no error when it is missing.
 void removeTree(const std::string& pluginPath);
