@@ -119,6 +119,23 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
     settle(key, found, attemptedAt, after);
   }
 
+  // A caller's turn that it will not take: the worker makes the attempt instead.
+  void handToWorker(OutboundMessage message, Aftermath& after) EXCLUDES(mutex) {
+    const ChatKey key = chatKeyOf(message);
+    os::MutexLock lock(mutex);
+    Entry& head = lanes.find(key)->second.front();
+    head.message = std::move(message);
+    head.since = now();
+    if (stopping) {
+      // Nothing is held any more: it is dropped, and counted.
+      settle(key, Found::kRefused, head.since, after);
+      return;
+    }
+    head.step = Step::kFresh;
+    ++held;
+    ensureWorker();
+  }
+
   // A send while the outbox stops: once, on the calling thread; a refusal is dropped and
   // nothing more is told.
   void attemptDirect(const OutboundMessage& message) EXCLUDES(mutex) {
@@ -357,21 +374,42 @@ void Outbox::send(OutboundMessage message, Completion done) {
   core_->carryOut(after);
 }
 
-void Outbox::sendComposed(OutboundMessage message, const std::function<std::string()>& compose) {
+struct Outbox::Claim::Taken {
+  std::shared_ptr<Core> core;
+  Core::ClaimKind kind = Core::ClaimKind::kGivenUp;
+  OutboundMessage message;  // for the attempt still to make
   Aftermath after;
-  Completion done;
-  Core::ClaimKind claimed;
-  {
-    os::MutexLock order(composeMutex_);
-    message.text = compose();
-    claimed = core_->claim(message, done, after);
+  bool sent = false;
+};
+
+Outbox::Claim::Claim(std::unique_ptr<Taken> taken) : taken_(std::move(taken)) {}
+Outbox::Claim::Claim(Claim&&) noexcept = default;
+Outbox::Claim& Outbox::Claim::operator=(Claim&&) noexcept = default;
+
+Outbox::Claim::~Claim() {
+  if (!taken_ || taken_->sent) return;
+  if (taken_->kind == Core::ClaimKind::kAttempt) taken_->core->handToWorker(std::move(taken_->message), taken_->after);
+  taken_->core->carryOut(taken_->after);
+}
+
+Outbox::Claim Outbox::claim(OutboundMessage message) {
+  auto taken = std::make_unique<Claim::Taken>();
+  taken->core = core_;
+  Completion none;
+  taken->kind = core_->claim(message, none, taken->after);
+  taken->message = std::move(message);
+  return Claim(std::move(taken));
+}
+
+void Outbox::send(Claim claim) {
+  Claim::Taken& taken = *claim.taken_;
+  taken.sent = true;
+  if (taken.kind == Core::ClaimKind::kAttempt) {
+    core_->attemptOnCaller(std::move(taken.message), {}, taken.after);
+  } else if (taken.kind == Core::ClaimKind::kDirect) {
+    core_->attemptDirect(taken.message);
   }
-  if (claimed == Core::ClaimKind::kAttempt) {
-    core_->attemptOnCaller(std::move(message), {}, after);
-  } else if (claimed == Core::ClaimKind::kDirect) {
-    core_->attemptDirect(message);
-  }
-  core_->carryOut(after);
+  core_->carryOut(taken.after);
 }
 
 void Outbox::holdElsewhere(size_t count) {

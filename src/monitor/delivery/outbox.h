@@ -52,10 +52,26 @@ class Outbox {
 
   void send(OutboundMessage message, Completion done = {});
 
-  // Sends the text that `compose` returns. Compositions run one at a time, and their sends
-  // keep the order in which they ran: numbers handed out inside `compose` reach each chat in
-  // the order of the numbers.
-  void sendComposed(OutboundMessage message, const std::function<std::string()>& compose);
+  // A send whose place among its chat's sends is taken first, possibly on another thread, and
+  // that is made afterwards: for senders that keep an order among themselves (forwards claim
+  // in the order of their registry numbers, so each chat receives the numbers in order).
+  class Claim {
+   public:
+    Claim(Claim&&) noexcept;
+    Claim& operator=(Claim&&) noexcept;
+    // A claim dropped unsent (its sender was stopped by an error) is sent by the worker.
+    ~Claim();
+
+   private:
+    friend class Outbox;
+    struct Taken;
+    explicit Claim(std::unique_ptr<Taken> taken);
+    std::unique_ptr<Taken> taken_;
+  };
+  Claim claim(OutboundMessage message);
+  // Makes the claimed send: on the calling thread when its place was the chat's turn, as send()
+  // does.
+  void send(Claim claim);
 
   // Sends waiting outside the outbox: the repetitions of a repeat command, from the command
   // until their first send and again from their first refusal until they are delivered.
@@ -89,8 +105,6 @@ class Outbox {
  private:
   struct Core;
   std::shared_ptr<Core> core_;
-  // Orders compositions with their claims on the chats; guards no data of its own.
-  os::Mutex composeMutex_;
 };
 
 }  // namespace corvalin::monitor

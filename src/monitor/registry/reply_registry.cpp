@@ -60,38 +60,45 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
   return now;
 }
 
-os::AppendOutcome ReplyRegistry::appendEntry(const datafiles::DataFolder& folder, const Known& known,
-                                             const std::string& value) {
-  if (!known.readable || !known.appendable || !plainValue(value)) return os::AppendOutcome::kFailed;
-  const std::string line = (known.stamp ? "" : kHeader) + std::to_string(known.count + 1) + "=" + value + "\r\n";
-  return folder.appendLines(datafiles::kRegistryFile, known.stamp, line);
-}
-
-std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
-  const std::string value = encodeEntry(parts);
-  os::MutexLock lock(mutex_);
+ReplyRegistry::Appended ReplyRegistry::appendAll(const datafiles::DataFolder& folder,
+                                                 const std::vector<std::string>& values) {
+  const auto appendTo = [&](const Known& known) {
+    if (!known.readable || !known.appendable) return os::AppendOutcome::kFailed;
+    std::string lines = known.stamp ? "" : kHeader;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (!plainValue(values[i])) return os::AppendOutcome::kFailed;
+      lines += std::to_string(known.count + 1 + static_cast<int>(i)) + "=" + values[i] + "\r\n";
+    }
+    return folder.appendLines(datafiles::kRegistryFile, known.stamp, lines);
+  };
   // The file as the registry left it: the append makes sure on its own handle that nobody has
   // changed it since, so a forward takes no stamp before it.
   const bool looked = !remembered_ || !remembered_->appendable;
-  Known known = looked ? inspect(folder) : *remembered_;
-  os::AppendOutcome appended = appendEntry(folder, known, value);
-  if (appended == os::AppendOutcome::kChanged || (appended == os::AppendOutcome::kFailed && !looked)) {
+  Appended done{os::AppendOutcome::kFailed, looked ? inspect(folder) : *remembered_};
+  done.outcome = appendTo(done.known);
+  if (done.outcome == os::AppendOutcome::kChanged || (done.outcome == os::AppendOutcome::kFailed && !looked)) {
     // Out of date, or not held against the file: the file as it is now.
-    known = inspect(folder);
-    appended = appendEntry(folder, known, value);
+    done.known = inspect(folder);
+    done.outcome = appendTo(done.known);
   }
-  const int number = known.count + 1;
-  if (appended == os::AppendOutcome::kAppended) {
-    remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
-    return number;
+  if (done.outcome == os::AppendOutcome::kAppended) {
+    remembered_ =
+        Known{folder.stamp(datafiles::kRegistryFile), done.known.count + static_cast<int>(values.size()), true};
+  } else {
+    remembered_.reset();
   }
-  remembered_.reset();
+  return done;
+}
+
+std::optional<int> ReplyRegistry::writeEntry(const datafiles::DataFolder& folder, const Appended& notAppended,
+                                             const std::string& value) {
   // A file that changed again since the look, or whose stamp says otherwise than its opening,
   // has an unknown count; and counting an unreadable file as empty would write over its first
   // entry.
-  if (appended == os::AppendOutcome::kChanged || !known.readable) return std::nullopt;
-  const std::string key = std::to_string(number);
-  if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return std::nullopt;
+  if (notAppended.outcome == os::AppendOutcome::kChanged || !notAppended.known.readable) return std::nullopt;
+  const int number = notAppended.known.count + 1;
+  if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, std::to_string(number), value))
+    return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
@@ -101,6 +108,31 @@ std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const
     return fresh ? std::optional<int>(1) : std::nullopt;
   }
   return number;
+}
+
+std::vector<std::optional<int>> ReplyRegistry::addAll(const datafiles::DataFolder& folder,
+                                                      const std::vector<std::vector<std::string>>& entries) {
+  std::vector<std::string> values;
+  for (const std::vector<std::string>& parts : entries) values.push_back(encodeEntry(parts));
+  os::MutexLock lock(mutex_);
+  std::vector<std::optional<int>> numbers;
+  const Appended all = appendAll(folder, values);
+  if (all.outcome == os::AppendOutcome::kAppended) {
+    for (size_t i = 0; i < values.size(); ++i) numbers.push_back(all.known.count + 1 + static_cast<int>(i));
+    return numbers;
+  }
+  if (values.size() == 1) return {writeEntry(folder, all, values.front())};
+  // Each on its own, in order, as far as it goes.
+  for (const std::string& value : values) {
+    const Appended one = appendAll(folder, {value});
+    numbers.push_back(one.outcome == os::AppendOutcome::kAppended ? std::optional<int>(one.known.count + 1)
+                                                                  : writeEntry(folder, one, value));
+  }
+  return numbers;
+}
+
+std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
+  return addAll(folder, {parts}).front();
 }
 
 int ReplyRegistry::count(const datafiles::DataFolder& folder) {

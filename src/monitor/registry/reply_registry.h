@@ -29,6 +29,11 @@ class ReplyRegistry {
   // is given that the registry does not hold (a later entry would take it).
   std::optional<int> add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) EXCLUDES(mutex_);
 
+  // The same for several entries at once, numbered in their order; where the file lets it, in
+  // one append (forwards that meet on many threads write their lines together).
+  std::vector<std::optional<int>> addAll(const datafiles::DataFolder& folder,
+                                         const std::vector<std::vector<std::string>>& entries) EXCLUDES(mutex_);
+
   // The number of entries (keys of the section).
   int count(const datafiles::DataFolder& folder) EXCLUDES(mutex_);
 
@@ -47,11 +52,20 @@ class ReplyRegistry {
     bool readable = true;     // false: the file is there but could not be read
   };
   Known inspect(const datafiles::DataFolder& folder) REQUIRES(mutex_);
-  // Appends the entry under the number after `known`'s count to the file `known` stamps;
-  // kFailed also when the line cannot be appended (a file or a value that the store would
-  // write otherwise).
-  os::AppendOutcome appendEntry(const datafiles::DataFolder& folder, const Known& known, const std::string& value)
-      REQUIRES(mutex_);
+
+  // Appends the values' lines, numbered from the one after the count, to the file as it is
+  // known (remembered, or looked at afresh when that fails); kFailed also when the lines cannot
+  // be appended (a file or a value that the store would write otherwise). `known` is the file
+  // the last try was held to.
+  struct Appended {
+    os::AppendOutcome outcome;
+    Known known;
+  };
+  Appended appendAll(const datafiles::DataFolder& folder, const std::vector<std::string>& values) REQUIRES(mutex_);
+  // The entry written by the store under the number after `notAppended`'s count; nothing when
+  // that count cannot be trusted.
+  std::optional<int> writeEntry(const datafiles::DataFolder& folder, const Appended& notAppended,
+                                const std::string& value) REQUIRES(mutex_);
 
   os::Mutex mutex_;
   std::optional<Known> remembered_ GUARDED_BY(mutex_);

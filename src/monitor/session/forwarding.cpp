@@ -11,6 +11,24 @@ namespace {
 // Ids show without their last 11 bytes.
 constexpr size_t kHiddenIdBytes = 11;
 
+// Registers the batch's messages in the order they came, then claims their sends in the order
+// of their numbers.
+void numberAndClaim(PluginState& state, const std::vector<PendingForward*>& batch) {
+  std::vector<std::vector<std::string>> entries;
+  for (const PendingForward* forward : batch) {
+    const ChatMessage& message = forward->message;
+    entries.push_back({message.replyTarget(), message.messageId, std::string(registryKindText(message.kind))});
+  }
+  const std::vector<std::optional<int>> numbers = state.replyRegistry.addAll(state.dataFolder(), entries);
+  for (size_t i = 0; i < batch.size(); ++i) {
+    // Forwarded also when the registry could not record it, so the message itself is not lost;
+    // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
+    // take.
+    const std::string text = forwardText(batch[i]->message, numbers[i].value_or(0));
+    batch[i]->claim = state.outbox.claim(sessionMessage(state, batch[i]->session, text));
+  }
+}
+
 }  // namespace
 
 std::string forwardText(const ChatMessage& message, int number) {
@@ -29,16 +47,10 @@ std::string forwardText(const ChatMessage& message, int number) {
 void forwardMessage(PluginState& state, const ChatMessage& message, const SessionRecord& session) {
   // A muted group or friend: no number, no forward.
   if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
-  const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
-                                          std::string(registryKindText(message.kind))};
-  // Numbered and sent as one step, so that the session's chat sees the numbers in order.
-  state.outbox.sendComposed(sessionMessage(state, session, {}), [&] {
-    // Forwarded also when the registry could not record it, so the message itself is not lost;
-    // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
-    // take.
-    const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
-    return forwardText(message, number);
-  });
+  PendingForward forward{message, session, std::nullopt};
+  state.forwardQueue.run(forward,
+                         [&state](const std::vector<PendingForward*>& batch) { numberAndClaim(state, batch); });
+  if (forward.claim) state.outbox.send(std::move(*forward.claim));
 }
 
 }  // namespace corvalin::monitor

@@ -14,6 +14,7 @@
 #include "monitor/mute/mute_list.h"
 #include "monitor/registry/reply_registry.h"
 #include "monitor/repeat/repeat_sender_pool.h"
+#include "monitor/session/forward_queue.h"
 #include "monitor/session/session_file.h"
 #include "monitor/state/shared_text.h"
 #include "monitor/state/timings.h"
@@ -40,6 +41,8 @@ struct PluginState {
   std::vector<std::string> lastReplyEntry GUARDED_BY(lastReplyEntryMutex);
   // Counts the registry and writes its next key as one step for all forwards.
   ReplyRegistry replyRegistry;
+  // Numbers forwards in the order they come and claims their sends in number order.
+  ForwardQueue forwardQueue;
   // The muted sources of 屏蔽.ini, read again only when the file changes.
   MuteList muteList;
   SharedText pluginName;

@@ -114,6 +114,52 @@ TEST_F(ReplyRegistryTest, AnyIdGetsItsOwnNumber) {
             static_cast<size_t>(number));
 }
 
+// Entries added together (forwards that met): numbered in their order, in one append where
+// every line is one the store would write so, each on its own otherwise; either way the file
+// is the one that adding them one by one makes.
+TEST_F(ReplyRegistryTest, EntriesAddedTogetherAreNumberedInTheirOrder) {
+  using Entries = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* name;
+    Entries entries;
+    // The file operations of the three: appends, and whole writes by the store.
+    int appends;
+    int writes;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {{"a", "m3", "1"}, {"b", "m4", "2"}, {"c", "m5", "1"}}, 1, 0},
+      // A "[" as the second byte of a character: written by the store, and so is the next.
+      {"one the store writes otherwise", {{"a", "m3", "1"}, {"癧", "m4", "2"}, {"c", "m5", "1"}}, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempFolder together, alone;
+    testing::FaultyFileSystem files(os::systemFileSystem());
+    datafiles::PortableIniStore store(files);
+    const datafiles::DataFolder togetherData{together.path(), store, files};
+    const datafiles::DataFolder aloneData{alone.path(), store, files};
+    ReplyRegistry togetherRegistry, aloneRegistry;
+    // Another program's line first, then two entries of the registry's own.
+    for (const testing::TempFolder* f : {&together, &alone})
+      ASSERT_TRUE(testing::appendOutside(f->file(datafiles::kRegistryFile), "[msgid]\r\n1=z:m0:1\r\n"));
+    for (ReplyRegistry* r : {&togetherRegistry, &aloneRegistry}) {
+      const datafiles::DataFolder& d = r == &togetherRegistry ? togetherData : aloneData;
+      ASSERT_EQ(r->add(d, {"x", "m1", "1"}), 2);
+      ASSERT_EQ(r->add(d, {"y", "m2", "2"}), 3);
+    }
+    files.heal();
+    EXPECT_EQ(togetherRegistry.addAll(togetherData, c.entries), (std::vector<std::optional<int>>{4, 5, 6}));
+    EXPECT_EQ(files.count(testing::FileOperation::kAppend), c.appends);
+    EXPECT_EQ(files.count(testing::FileOperation::kWrite), c.writes);
+    for (const std::vector<std::string>& parts : c.entries) ASSERT_TRUE(aloneRegistry.add(aloneData, parts));
+    const auto bytesIn = [](const testing::TempFolder& f) {
+      return os::systemFileSystem().read(f.file(datafiles::kRegistryFile)).value_or("<missing>");
+    };
+    EXPECT_EQ(bytesIn(together), bytesIn(alone));
+    EXPECT_EQ(togetherRegistry.entry(togetherData, "5"), c.entries[1]);
+  }
+}
+
 // A registry written before the encoding: its entries read as they were, the next one follows.
 TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeReadAsBefore) {
   const std::string before = "[msgid]\r\n1=D41D8CD98F00B204E9800998ECF8427E:m1:1\r\n2=G1:m2:2\r\n3=a%b:m%4:1\r\n";
