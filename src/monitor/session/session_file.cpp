@@ -1,5 +1,6 @@
 #include "monitor/session/session_file.h"
 
+#include <tuple>
 #include <utility>
 
 namespace corvalin::monitor {
