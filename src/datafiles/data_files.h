@@ -50,6 +50,14 @@ inline constexpr char kMuteSection[] = "屏蔽";
 inline constexpr char kMutedGroup[] = "2";
 inline constexpr char kMutedFriend[] = "1";
 
+// What a look at a data file found: its stamp, or, for a file that is not there, the stamp of
+// its folder from before the file was looked up.
+struct FileLook {
+  std::optional<os::FileStamp> file;
+  std::optional<os::FileStamp> folderWhileAbsent;
+  friend bool operator==(const FileLook&, const FileLook&) = default;
+};
+
 // The data directory through which every layer above reads and writes the data files. Every
 // change reports whether it happened; a caller that goes on regardless says so.
 class DataFolder {
@@ -88,6 +96,10 @@ class DataFolder {
   // writes the lines the store would).
   std::optional<std::string> bytes(std::string_view file) const;
   std::optional<os::FileStamp> stamp(std::string_view file) const;
+  // The file's stamp; where `previous` found the file absent, only the folder is looked at
+  // while its stamp holds: a file comes into a folder only with a change of the folder's stamp
+  // (NTFS, ext4), and under Wine a missing file's lookup costs four times the folder's.
+  FileLook look(std::string_view file, const std::optional<FileLook>& previous) const;
   [[nodiscard]] os::AppendOutcome appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
                                               std::string_view lines) const;
 

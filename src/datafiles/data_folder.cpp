@@ -61,6 +61,23 @@ std::optional<std::string> DataFolder::bytes(std::string_view file) const { retu
 
 std::optional<os::FileStamp> DataFolder::stamp(std::string_view file) const { return files_->stamp(pathOf(file)); }
 
+FileLook DataFolder::look(std::string_view file, const std::optional<FileLook>& previous) const {
+  std::optional<os::FileStamp> folder;
+  if (previous && !previous->file && previous->folderWhileAbsent) {
+    folder = files_->stamp(directory_);
+    if (folder == previous->folderWhileAbsent) return *previous;
+  }
+  const std::string path = pathOf(file);
+  if (std::optional<os::FileStamp> stamp = files_->stamp(path)) return {stamp, std::nullopt};
+  if (!folder) {
+    // The folder's stamp must come from before a lookup that finds nothing: the file is looked
+    // up once more, so that one made in between shows.
+    folder = files_->stamp(directory_);
+    if (std::optional<os::FileStamp> stamp = files_->stamp(path)) return {stamp, std::nullopt};
+  }
+  return {std::nullopt, folder};
+}
+
 os::AppendOutcome DataFolder::appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
                                           std::string_view lines) const {
   return store_->appendLines(pathOf(file), expected, lines);

@@ -154,6 +154,23 @@ TEST(SystemFileSystem, TheStampSeesASameSizeRewriteInPlaceWithinTheSameSecond) {
   FAIL() << "every rewrite crossed into the next second";
 }
 
+// What the data folder's look at a missing file relies on: a file made in a folder, or removed
+// from it, changes the folder's stamp (taken with the folder's path and its separator).
+TEST(SystemFileSystem, AFileMadeOrRemovedChangesItsFoldersStamp) {
+  testing::TempFolder dir, clock;  // the scratch writes that tell the clock on go elsewhere
+  const std::string path = dir.file("屏蔽.ini");
+  const FileStamp empty = systemFileSystem().stamp(dir.path()).value();
+  ASSERT_TRUE(testing::awaitFileClockPast(clock.path(), empty.lastWrite));
+  ASSERT_TRUE(testing::rewriteOutside(path, "[屏蔽]\r\nG=2\r\n"));
+  const FileStamp made = systemFileSystem().stamp(dir.path()).value();
+  EXPECT_NE(made, empty);
+  ASSERT_TRUE(testing::awaitFileClockPast(clock.path(), made.lastWrite));
+  ASSERT_TRUE(testing::rewriteOutside(path, "[屏蔽]\r\nH=2\r\n"));
+  EXPECT_EQ(systemFileSystem().stamp(dir.path()).value(), made);  // rewritten in place: no new entry
+  ASSERT_TRUE(systemFileSystem().remove(path));
+  EXPECT_NE(systemFileSystem().stamp(dir.path()).value(), made);
+}
+
 #ifndef _WIN32
 mode_t modeOf(const std::string& path) {
   struct stat st {};

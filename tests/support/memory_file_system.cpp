@@ -30,6 +30,11 @@ bool MemoryFileSystem::mayHoldFile(const std::string& path) const {
 
 void MemoryFileSystem::touch(File& file) { file.lastWrite = ++ticks_; }
 
+void MemoryFileSystem::entriesChanged(const std::string& path) {
+  const auto folder = folders_.find(withoutTrailingSeparators(folderOf(path)));
+  if (folder != folders_.end()) folder->second.lastChange = ++ticks_;
+}
+
 bool MemoryFileSystem::exists(const std::string& path) {
   os::MutexLock lock(mutex_);
   return files_.contains(path) || (!path.empty() && folders_.contains(withoutTrailingSeparators(path)));
@@ -46,7 +51,10 @@ bool MemoryFileSystem::write(const std::string& path, std::string_view bytes) {
   os::MutexLock lock(mutex_);
   if (!mayHoldFile(path)) return false;
   auto [it, fresh] = files_.try_emplace(path);
-  if (fresh) it->second.identity = nextIdentity_++;
+  if (fresh) {
+    it->second.identity = nextIdentity_++;
+    entriesChanged(path);
+  }
   it->second.bytes = std::string(bytes);
   touch(it->second);
   return true;
@@ -64,7 +72,10 @@ os::AppendOutcome MemoryFileSystem::appendIfUnchanged(const std::string& path,
     if (!mayHoldFile(path)) return os::AppendOutcome::kFailed;
   }
   File& file = expected ? it->second : files_[path];
-  if (!expected) file.identity = nextIdentity_++;
+  if (!expected) {
+    file.identity = nextIdentity_++;
+    entriesChanged(path);
+  }
   file.bytes += bytes;
   touch(file);
   return os::AppendOutcome::kAppended;
@@ -73,13 +84,17 @@ os::AppendOutcome MemoryFileSystem::appendIfUnchanged(const std::string& path,
 std::optional<os::FileStamp> MemoryFileSystem::stamp(const std::string& path) {
   os::MutexLock lock(mutex_);
   const auto it = files_.find(path);
-  if (it == files_.end()) return std::nullopt;
-  return stampOf(it->second);
+  if (it != files_.end()) return stampOf(it->second);
+  const auto folder = path.empty() ? folders_.end() : folders_.find(withoutTrailingSeparators(path));
+  if (folder == folders_.end()) return std::nullopt;
+  return os::FileStamp{0, folder->second.lastChange, folder->second.identity};
 }
 
 bool MemoryFileSystem::remove(const std::string& path) {
   os::MutexLock lock(mutex_);
-  return files_.erase(path) == 1;
+  if (files_.erase(path) != 1) return false;
+  entriesChanged(path);
+  return true;
 }
 
 bool MemoryFileSystem::makeFolders(const std::string& path) {
@@ -90,7 +105,10 @@ bool MemoryFileSystem::makeFolders(const std::string& path) {
     const std::string prefix = folder.substr(0, at);
     if (prefix.empty()) continue;
     if (files_.contains(prefix)) return false;
-    folders_.insert(prefix);
+    if (folders_.try_emplace(prefix, Folder{nextIdentity_, ticks_ + 1}).second) {
+      ++nextIdentity_;
+      ++ticks_;
+    }
   }
   return true;
 }

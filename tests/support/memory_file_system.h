@@ -1,12 +1,12 @@
 // An in-memory file system for tests: files and folders in a map, nothing on disk. Paths
 // are compared byte for byte; a file can be made only in a folder that exists. Every
-// change of a file gives it a new write stamp, as the system's clock would.
+// change of a file gives it a new write stamp, as the system's clock would, and a file made or
+// removed gives its folder one.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "os/mutex.h"
@@ -40,7 +40,13 @@ class MemoryFileSystem final : public os::FileSystem {
     uint64_t identity = 0;
     int64_t lastWrite = 0;
   };
+  struct Folder {
+    uint64_t identity = 0;
+    int64_t lastChange = 0;
+  };
   bool folderExists(const std::string& folder) const REQUIRES(mutex_);
+  // A file was made in or removed from the folder of `path`.
+  void entriesChanged(const std::string& path) REQUIRES(mutex_);
   bool mayHoldFile(const std::string& path) const REQUIRES(mutex_);
   void touch(File& file) REQUIRES(mutex_);
   static os::FileStamp stampOf(const File& file) { return {file.bytes.size(), file.lastWrite, file.identity}; }
@@ -48,7 +54,7 @@ class MemoryFileSystem final : public os::FileSystem {
   const std::string executableFolder_;
   os::Mutex mutex_;
   std::map<std::string, File> files_ GUARDED_BY(mutex_);
-  std::set<std::string> folders_ GUARDED_BY(mutex_);  // without a trailing separator
+  std::map<std::string, Folder> folders_ GUARDED_BY(mutex_);  // by path without a trailing separator
   uint64_t nextIdentity_ GUARDED_BY(mutex_) = 1;
   int64_t ticks_ GUARDED_BY(mutex_) = 0;
 };

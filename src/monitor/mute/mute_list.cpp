@@ -33,9 +33,9 @@ std::string readKind(const datafiles::DataFolder& folder, std::string_view id) {
 
 }  // namespace
 
-MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::optional<os::FileStamp> stamp) {
-  Snapshot snapshot{folder.directory(), stamp, {}, {}, 0};
-  if (!stamp) return snapshot;
+MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, const datafiles::FileLook& look) {
+  Snapshot snapshot{folder.directory(), look, {}, {}, 0};
+  if (!look.file) return snapshot;
   const std::vector<std::string> names = folder.keys(datafiles::kMuteFile, datafiles::kMuteSection);
   const std::vector<std::string> values = folder.readEach(datafiles::kMuteFile, datafiles::kMuteSection, names);
   snapshot.listedNames = names.size();
@@ -53,13 +53,13 @@ MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::
 }
 
 const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder) {
-  return current(folder, folder.stamp(datafiles::kMuteFile));
+  const bool here = snapshot_ && snapshot_->directory == folder.directory();
+  return current(folder, folder.look(datafiles::kMuteFile, here ? std::optional(snapshot_->look) : std::nullopt));
 }
 
-const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder,
-                                            const std::optional<os::FileStamp>& stamp) {
-  if (!snapshot_ || snapshot_->stamp != stamp || snapshot_->directory != folder.directory())
-    snapshot_ = readFile(folder, stamp);
+const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder, const datafiles::FileLook& look) {
+  if (!snapshot_ || snapshot_->look != look || snapshot_->directory != folder.directory())
+    snapshot_ = readFile(folder, look);
   return *snapshot_;
 }
 
@@ -69,11 +69,16 @@ std::vector<MutedSource> MuteList::sources(const datafiles::DataFolder& folder) 
 }
 
 bool MuteList::mutes(const datafiles::DataFolder& folder, ChatKind kind, std::string_view id) {
-  // Every forward asks, and the file almost never changes: its stat waits for no other
-  // thread. A stamp older than the list it meets makes it read once more, nothing worse.
-  const std::optional<os::FileStamp> stamp = folder.stamp(datafiles::kMuteFile);
+  // Every forward asks, and the file almost never changes: the look at it waits for no other
+  // thread. A look older than the list it meets makes it read once more, nothing worse.
+  std::optional<datafiles::FileLook> previous;
+  {
+    os::MutexLock lock(mutex_);
+    if (snapshot_ && snapshot_->directory == folder.directory()) previous = snapshot_->look;
+  }
+  const datafiles::FileLook look = folder.look(datafiles::kMuteFile, previous);
   os::MutexLock lock(mutex_);
-  const Snapshot& snapshot = current(folder, stamp);
+  const Snapshot& snapshot = current(folder, look);
   if (snapshot.kindByName.empty()) return false;
   const auto found = snapshot.kindByName.find(datafiles::profileNameKey(id));
   return found != snapshot.kindByName.end() && found->second == kind;

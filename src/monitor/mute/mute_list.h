@@ -53,17 +53,16 @@ class MuteList {
  private:
   struct Snapshot {
     std::string directory;
-    std::optional<os::FileStamp> stamp;  // none: the file does not exist
+    datafiles::FileLook look;
     std::vector<MutedSource> sources;
     std::unordered_map<std::string, ChatKind> kindByName;  // by profileNameKey
     size_t listedNames = 0;                                // duplicates and other values included
   };
   // The list as the file holds it now: the remembered one while the stamp is the same.
   const Snapshot& current(const datafiles::DataFolder& folder) REQUIRES(mutex_);
-  // The same, with the file's stamp taken by the caller.
-  const Snapshot& current(const datafiles::DataFolder& folder, const std::optional<os::FileStamp>& stamp)
-      REQUIRES(mutex_);
-  static Snapshot readFile(const datafiles::DataFolder& folder, std::optional<os::FileStamp> stamp);
+  // The same, with the look at the file taken by the caller.
+  const Snapshot& current(const datafiles::DataFolder& folder, const datafiles::FileLook& look) REQUIRES(mutex_);
+  static Snapshot readFile(const datafiles::DataFolder& folder, const datafiles::FileLook& look);
 
   os::Mutex mutex_;
   std::optional<Snapshot> snapshot_ GUARDED_BY(mutex_);

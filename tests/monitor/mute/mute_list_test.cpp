@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,27 @@ TEST_F(MuteListTest, AMissingFileMutesNothing) {
   EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, kGroup));
   EXPECT_EQ(list.unmute(data, 1).source, std::nullopt);
   EXPECT_EQ(bytes(), "<missing>");
+}
+
+// While the file is missing a question looks at the folder; a file that another program then
+// makes, removes and makes again in place is seen at each next question.
+TEST_F(MuteListTest, AFileMadeOrRemovedByAnotherProgramIsSeenAtTheNextQuestion) {
+  testing::TempFolder clock;  // the scratch writes that tell the file system's clock on
+  const std::string path = folder.file(datafiles::kMuteFile);
+  const auto awaitClockPastFolder = [&] {
+    ASSERT_TRUE(testing::awaitFileClockPast(clock.path(), os::systemFileSystem().stamp(folder.path())->lastWrite));
+  };
+  for (int question = 0; question < 3; ++question) EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, kGroup));
+  awaitClockPastFolder();
+  ASSERT_TRUE(testing::rewriteOutside(path, std::string("[屏蔽]\r\n") + kGroup + "=2\r\n"));
+  EXPECT_TRUE(list.mutes(data, ChatKind::kGroup, kGroup));
+  awaitClockPastFolder();
+  std::filesystem::remove(testing::nativePath(path));
+  EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, kGroup));
+  EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, kGroup));
+  awaitClockPastFolder();
+  ASSERT_TRUE(testing::rewriteOutside(path, std::string("[屏蔽]\r\n") + kFriend + "=1\r\n"));
+  EXPECT_TRUE(list.mutes(data, ChatKind::kPrivate, kFriend));
 }
 
 TEST_F(MuteListTest, AHandEditedFileReadsAsTheProfileFunctionsReadIt) {
