@@ -100,8 +100,8 @@ class DataFolder {
   // while its stamp holds: a file comes into a folder only with a change of the folder's stamp
   // (NTFS, ext4), and under Wine a missing file's lookup costs four times the folder's.
   FileLook look(std::string_view file, const std::optional<FileLook>& previous) const;
-  [[nodiscard]] os::AppendOutcome appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
-                                              std::string_view lines) const;
+  [[nodiscard]] os::AppendResult appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
+                                             std::string_view lines) const;
 
  private:
   std::string directory_;

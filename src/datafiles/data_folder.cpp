@@ -78,8 +78,8 @@ FileLook DataFolder::look(std::string_view file, const std::optional<FileLook>& 
   return {std::nullopt, folder};
 }
 
-os::AppendOutcome DataFolder::appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
-                                          std::string_view lines) const {
+os::AppendResult DataFolder::appendLines(std::string_view file, const std::optional<os::FileStamp>& expected,
+                                         std::string_view lines) const {
   return store_->appendLines(pathOf(file), expected, lines);
 }
 

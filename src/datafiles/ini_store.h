@@ -48,9 +48,9 @@ class IniStore {
   // Adds lines that the caller formatted as the store would at the end of the file, in the
   // same serialised order as the store's own accesses, while the file is the one `expected`
   // stamps (nothing: while there is none), as FileSystem::appendIfUnchanged does.
-  [[nodiscard]] virtual os::AppendOutcome appendLines(const std::string& path,
-                                                      const std::optional<os::FileStamp>& expected,
-                                                      std::string_view lines) = 0;
+  [[nodiscard]] virtual os::AppendResult appendLines(const std::string& path,
+                                                     const std::optional<os::FileStamp>& expected,
+                                                     std::string_view lines) = 0;
 
   // The key names of the first section `section`, in file order, as the profile functions
   // list them when asked without a key name: entries without "=" and names starting with
@@ -77,8 +77,8 @@ class PortableIniStore final : public IniStore {
   std::vector<std::string> readEach(const std::string& path, std::string_view section,
                                     const std::vector<std::string>& keys) override;
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
-  os::AppendOutcome appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
-                                std::string_view lines) override;
+  os::AppendResult appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                               std::string_view lines) override;
   std::vector<std::string> keys(const std::string& path, std::string_view section) override;
   bool removeKey(const std::string& path, std::string_view section, std::string_view key) override;
 

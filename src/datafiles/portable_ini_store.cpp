@@ -122,8 +122,8 @@ bool PortableIniStore::write(const std::string& path, std::string_view section, 
   return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
 }
 
-os::AppendOutcome PortableIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
-                                                std::string_view lines) {
+os::AppendResult PortableIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                               std::string_view lines) {
   os::MutexLock lock(lockOf(path));
   return files_.appendIfUnchanged(path, expected, lines);
 }

@@ -13,8 +13,8 @@ class ProfileIniStore final : public IniStore {
                    std::string_view fallback = {}) override;
   bool write(const std::string& path, std::string_view section, std::string_view key, std::string_view value) override;
   // The profile functions have no append; the system's lock around them does not cover it.
-  os::AppendOutcome appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
-                                std::string_view lines) override;
+  os::AppendResult appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                               std::string_view lines) override;
   std::vector<std::string> keys(const std::string& path, std::string_view section) override;
   bool removeKey(const std::string& path, std::string_view section, std::string_view key) override;
 

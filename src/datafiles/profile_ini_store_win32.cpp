@@ -25,8 +25,8 @@ bool ProfileIniStore::write(const std::string& path, std::string_view section, s
   return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), path.c_str()) != 0;
 }
 
-os::AppendOutcome ProfileIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
-                                               std::string_view lines) {
+os::AppendResult ProfileIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                              std::string_view lines) {
   return files_.appendIfUnchanged(path, expected, lines);
 }
 

@@ -94,21 +94,27 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
-                                  std::string_view bytes) override {
+  AppendResult appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
+                                 std::string_view bytes) override {
     const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | (expected ? 0 : O_CREAT | O_EXCL);
     const int fd = ::open(native(path).c_str(), flags, kNewFileMode);
-    if (fd < 0)
-      return (expected ? errno == ENOENT : errno == EEXIST) ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+    if (fd < 0) {
+      const bool changed = expected ? errno == ENOENT : errno == EEXIST;
+      return {changed ? AppendOutcome::kChanged : AppendOutcome::kFailed, std::nullopt};
+    }
+    struct stat st;
     if (expected) {
-      struct stat st;
       const bool known = ::fstat(fd, &st) == 0;
       if (!known || stampOf(st) != *expected) {
         ::close(fd);
-        return known ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+        return {known ? AppendOutcome::kChanged : AppendOutcome::kFailed, std::nullopt};
       }
     }
-    return writeAllAndClose(fd, bytes) ? AppendOutcome::kAppended : AppendOutcome::kFailed;
+    // Closing changes nothing of the stamp here: the handle that wrote tells it.
+    const bool written = writeAll(fd, bytes);
+    const std::optional<FileStamp> after = written && ::fstat(fd, &st) == 0 ? std::optional(stampOf(st)) : std::nullopt;
+    if (::close(fd) != 0 || !written) return {AppendOutcome::kFailed, std::nullopt};
+    return {AppendOutcome::kAppended, after};
   }
 
   std::optional<FileStamp> stamp(const std::string& path) override {

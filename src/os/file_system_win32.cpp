@@ -78,21 +78,25 @@ class Win32FileSystem final : public FileSystem {
     return f.h != INVALID_HANDLE_VALUE && writeAll(f.h, bytes);
   }
 
-  AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
-                                  std::string_view bytes) override {
-    Handle f(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                         expected ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (f.h == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      const bool changed = expected ? error == ERROR_FILE_NOT_FOUND : error == ERROR_FILE_EXISTS;
-      return changed ? AppendOutcome::kChanged : AppendOutcome::kFailed;
+  AppendResult appendIfUnchanged(const std::string& path, const std::optional<FileStamp>& expected,
+                                 std::string_view bytes) override {
+    {
+      Handle f(CreateFileA(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                           expected ? OPEN_EXISTING : CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (f.h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool changed = expected ? error == ERROR_FILE_NOT_FOUND : error == ERROR_FILE_EXISTS;
+        return {changed ? AppendOutcome::kChanged : AppendOutcome::kFailed, std::nullopt};
+      }
+      if (expected) {
+        const std::optional<FileStamp> found = stampOfHandle(f.h);
+        if (!found) return {AppendOutcome::kFailed, std::nullopt};
+        if (*found != *expected) return {AppendOutcome::kChanged, std::nullopt};
+      }
+      if (!writeAll(f.h, bytes)) return {AppendOutcome::kFailed, std::nullopt};
     }
-    if (expected) {
-      const std::optional<FileStamp> found = stampOfHandle(f.h);
-      if (!found) return AppendOutcome::kFailed;
-      if (*found != *expected) return AppendOutcome::kChanged;
-    }
-    return writeAll(f.h, bytes) ? AppendOutcome::kAppended : AppendOutcome::kFailed;
+    // Taken once the handle is closed: a file system may set the write time only then.
+    return {AppendOutcome::kAppended, stamp(path)};
   }
 
   std::optional<FileStamp> stamp(const std::string& path) override {

@@ -38,6 +38,11 @@ enum class AppendOutcome {
   kChanged,  // the file is not the one expected: nothing was written
   kFailed,   // it could not be opened or written
 };
+struct AppendResult {
+  AppendOutcome outcome = AppendOutcome::kFailed;
+  // Once appended: the file's stamp as the append left it (nothing when it could not be taken).
+  std::optional<FileStamp> stamp;
+};
 
 // Files and folders. Paths are plugin texts (code page 936); the Linux implementation
 // converts them to UTF-8, so names on disk are readable there while contents stay cp936.
@@ -58,9 +63,9 @@ class FileSystem {
   // Adds the bytes at the end while the file is the one `expected` stamps, as the handle that
   // writes finds it when opened, so no change made before the append goes unseen. With nothing
   // expected it makes the file (not its folder), and one that exists is a change.
-  [[nodiscard]] virtual AppendOutcome appendIfUnchanged(const std::string& path,
-                                                        const std::optional<FileStamp>& expected,
-                                                        std::string_view bytes) = 0;
+  [[nodiscard]] virtual AppendResult appendIfUnchanged(const std::string& path,
+                                                       const std::optional<FileStamp>& expected,
+                                                       std::string_view bytes) = 0;
   // Nothing when the file does not exist.
   [[nodiscard]] virtual std::optional<FileStamp> stamp(const std::string& path) = 0;
   // Removes a file; false when it could not be removed (a missing file included).

@@ -44,7 +44,7 @@ TEST_P(FileSystemContract, CreatesReadsHidesAndDeletesFilesWithChineseNames) {
   // Rewriting a hidden file keeps it and replaces the content.
   ASSERT_TRUE(files.write(path, "x"));
   EXPECT_EQ(files.read(path).value(), "x");
-  ASSERT_EQ(files.appendIfUnchanged(path, files.stamp(path), "yz"), AppendOutcome::kAppended);
+  ASSERT_EQ(files.appendIfUnchanged(path, files.stamp(path), "yz").outcome, AppendOutcome::kAppended);
   EXPECT_EQ(files.read(path).value(), "xyz");
   EXPECT_TRUE(files.remove(path));
   EXPECT_FALSE(files.exists(path));
@@ -52,18 +52,22 @@ TEST_P(FileSystemContract, CreatesReadsHidesAndDeletesFilesWithChineseNames) {
 
 TEST_P(FileSystemContract, AppendGoesOnOnlyWhileTheFileIsTheOneExpected) {
   const std::string path = dir + "回复ID.ini";
-  ASSERT_EQ(files.appendIfUnchanged(path, std::nullopt, "[msgid]\r\n"), AppendOutcome::kAppended);
+  ASSERT_EQ(files.appendIfUnchanged(path, std::nullopt, "[msgid]\r\n").outcome, AppendOutcome::kAppended);
   // A file expected missing that exists, a stamp that the file no longer has.
-  EXPECT_EQ(files.appendIfUnchanged(path, std::nullopt, "1=a\r\n"), AppendOutcome::kChanged);
+  EXPECT_EQ(files.appendIfUnchanged(path, std::nullopt, "1=a\r\n").outcome, AppendOutcome::kChanged);
   const std::optional<FileStamp> first = files.stamp(path);
-  ASSERT_EQ(files.appendIfUnchanged(path, first, "1=a\r\n"), AppendOutcome::kAppended);
-  EXPECT_EQ(files.appendIfUnchanged(path, first, "2=b\r\n"), AppendOutcome::kChanged);
-  ASSERT_EQ(files.appendIfUnchanged(path, files.stamp(path), "2=b\r\n"), AppendOutcome::kAppended);
-  EXPECT_EQ(files.read(path).value(), "[msgid]\r\n1=a\r\n2=b\r\n");
+  ASSERT_EQ(files.appendIfUnchanged(path, first, "1=a\r\n").outcome, AppendOutcome::kAppended);
+  EXPECT_EQ(files.appendIfUnchanged(path, first, "2=b\r\n").outcome, AppendOutcome::kChanged);
+  // The stamp an append leaves is the one the file then has: the next append may expect it.
+  const AppendResult second = files.appendIfUnchanged(path, files.stamp(path), "2=b\r\n");
+  ASSERT_EQ(second.outcome, AppendOutcome::kAppended);
+  EXPECT_EQ(second.stamp, files.stamp(path));
+  ASSERT_EQ(files.appendIfUnchanged(path, second.stamp, "3=c\r\n").outcome, AppendOutcome::kAppended);
+  EXPECT_EQ(files.read(path).value(), "[msgid]\r\n1=a\r\n2=b\r\n3=c\r\n");
   // A file expected that is gone is a change too; nothing is made then.
   const std::optional<FileStamp> last = files.stamp(path);
   ASSERT_TRUE(files.remove(path));
-  EXPECT_EQ(files.appendIfUnchanged(path, last, "3=c\r\n"), AppendOutcome::kChanged);
+  EXPECT_EQ(files.appendIfUnchanged(path, last, "4=d\r\n").outcome, AppendOutcome::kChanged);
   EXPECT_FALSE(files.exists(path));
 }
 
@@ -80,7 +84,7 @@ TEST_P(FileSystemContract, MakeFoldersCreatesEveryMissingFolder) {
 TEST_P(FileSystemContract, NoFileInAMissingFolderOrInTheWayOfAFolder) {
   const std::string path = dir + "missing" + kPathSeparator + "f.ini";
   EXPECT_FALSE(files.write(path, "x"));
-  EXPECT_EQ(files.appendIfUnchanged(path, std::nullopt, "x"), AppendOutcome::kFailed);
+  EXPECT_EQ(files.appendIfUnchanged(path, std::nullopt, "x").outcome, AppendOutcome::kFailed);
   EXPECT_FALSE(files.exists(path));
   const std::string folder = dir + "sub";
   ASSERT_TRUE(files.makeFolders(folder + kPathSeparator));
@@ -96,7 +100,7 @@ TEST_P(FileSystemContract, TheStampChangesWithTheContentAndWithANewFile) {
   ASSERT_TRUE(files.write(path, "one"));
   const FileStamp first = files.stamp(path).value();
   EXPECT_EQ(files.stamp(path).value(), first);
-  ASSERT_EQ(files.appendIfUnchanged(path, first, "two"), AppendOutcome::kAppended);
+  ASSERT_EQ(files.appendIfUnchanged(path, first, "two").outcome, AppendOutcome::kAppended);
   EXPECT_NE(files.stamp(path).value(), first);
 }
 
@@ -183,7 +187,7 @@ TEST(PosixFileSystem, NewFilesAreTheOwnersAloneAndAReplacedFileKeepsItsMode) {
   const std::string written = dir.file("主人.ini");
   const std::string appended = dir.file("回复ID.ini");
   ASSERT_TRUE(systemFileSystem().write(written, "a"));
-  ASSERT_EQ(systemFileSystem().appendIfUnchanged(appended, std::nullopt, "a"), AppendOutcome::kAppended);
+  ASSERT_EQ(systemFileSystem().appendIfUnchanged(appended, std::nullopt, "a").outcome, AppendOutcome::kAppended);
   EXPECT_EQ(modeOf(written), 0600u);
   EXPECT_EQ(modeOf(appended), 0600u);
   ASSERT_EQ(::chmod(testing::nativePath(written).c_str(), 0640), 0);

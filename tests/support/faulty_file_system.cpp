@@ -61,10 +61,10 @@ bool FaultyFileSystem::write(const std::string& path, std::string_view bytes) {
   return !fails(FileOperation::kWrite) && inner_.write(path, bytes);
 }
 
-os::AppendOutcome FaultyFileSystem::appendIfUnchanged(const std::string& path,
-                                                      const std::optional<os::FileStamp>& expected,
-                                                      std::string_view bytes) {
-  if (fails(FileOperation::kAppend)) return os::AppendOutcome::kFailed;
+os::AppendResult FaultyFileSystem::appendIfUnchanged(const std::string& path,
+                                                     const std::optional<os::FileStamp>& expected,
+                                                     std::string_view bytes) {
+  if (fails(FileOperation::kAppend)) return {os::AppendOutcome::kFailed, std::nullopt};
   return inner_.appendIfUnchanged(path, expected, bytes);
 }
 

@@ -35,8 +35,8 @@ class FaultyFileSystem final : public os::FileSystem {
   bool exists(const std::string& path) override;
   std::optional<std::string> read(const std::string& path) override;
   bool write(const std::string& path, std::string_view bytes) override;
-  os::AppendOutcome appendIfUnchanged(const std::string& path, const std::optional<os::FileStamp>& expected,
-                                      std::string_view bytes) override;
+  os::AppendResult appendIfUnchanged(const std::string& path, const std::optional<os::FileStamp>& expected,
+                                     std::string_view bytes) override;
   std::optional<os::FileStamp> stamp(const std::string& path) override;
   bool remove(const std::string& path) override;
   bool makeFolders(const std::string& path) override;

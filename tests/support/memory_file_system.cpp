@@ -60,16 +60,16 @@ bool MemoryFileSystem::write(const std::string& path, std::string_view bytes) {
   return true;
 }
 
-os::AppendOutcome MemoryFileSystem::appendIfUnchanged(const std::string& path,
-                                                      const std::optional<os::FileStamp>& expected,
-                                                      std::string_view bytes) {
+os::AppendResult MemoryFileSystem::appendIfUnchanged(const std::string& path,
+                                                     const std::optional<os::FileStamp>& expected,
+                                                     std::string_view bytes) {
   os::MutexLock lock(mutex_);
   const auto it = files_.find(path);
   if (expected) {
-    if (it == files_.end() || stampOf(it->second) != *expected) return os::AppendOutcome::kChanged;
+    if (it == files_.end() || stampOf(it->second) != *expected) return {os::AppendOutcome::kChanged, std::nullopt};
   } else {
-    if (it != files_.end()) return os::AppendOutcome::kChanged;
-    if (!mayHoldFile(path)) return os::AppendOutcome::kFailed;
+    if (it != files_.end()) return {os::AppendOutcome::kChanged, std::nullopt};
+    if (!mayHoldFile(path)) return {os::AppendOutcome::kFailed, std::nullopt};
   }
   File& file = expected ? it->second : files_[path];
   if (!expected) {
@@ -78,7 +78,7 @@ os::AppendOutcome MemoryFileSystem::appendIfUnchanged(const std::string& path,
   }
   file.bytes += bytes;
   touch(file);
-  return os::AppendOutcome::kAppended;
+  return {os::AppendOutcome::kAppended, stampOf(file)};
 }
 
 std::optional<os::FileStamp> MemoryFileSystem::stamp(const std::string& path) {

@@ -63,27 +63,27 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
 ReplyRegistry::Appended ReplyRegistry::appendAll(const datafiles::DataFolder& folder,
                                                  const std::vector<std::string>& values) {
   const auto appendTo = [&](const Known& known) {
-    if (!known.readable || !known.appendable) return os::AppendOutcome::kFailed;
+    if (!known.readable || !known.appendable) return os::AppendResult{};
     std::string lines = known.stamp ? "" : kHeader;
     for (size_t i = 0; i < values.size(); ++i) {
-      if (!plainValue(values[i])) return os::AppendOutcome::kFailed;
+      if (!plainValue(values[i])) return os::AppendResult{};
       lines += std::to_string(known.count + 1 + static_cast<int>(i)) + "=" + values[i] + "\r\n";
     }
     return folder.appendLines(datafiles::kRegistryFile, known.stamp, lines);
   };
   // The file as the registry left it: the append makes sure on its own handle that nobody has
-  // changed it since, so a forward takes no stamp before it.
+  // changed it since, so a forward takes no stamp before it, and tells the stamp it leaves.
   const bool looked = !remembered_ || !remembered_->appendable;
   Appended done{os::AppendOutcome::kFailed, looked ? inspect(folder) : *remembered_};
-  done.outcome = appendTo(done.known);
-  if (done.outcome == os::AppendOutcome::kChanged || (done.outcome == os::AppendOutcome::kFailed && !looked)) {
+  os::AppendResult appended = appendTo(done.known);
+  if (appended.outcome == os::AppendOutcome::kChanged || (appended.outcome == os::AppendOutcome::kFailed && !looked)) {
     // Out of date, or not held against the file: the file as it is now.
     done.known = inspect(folder);
-    done.outcome = appendTo(done.known);
+    appended = appendTo(done.known);
   }
-  if (done.outcome == os::AppendOutcome::kAppended) {
-    remembered_ =
-        Known{folder.stamp(datafiles::kRegistryFile), done.known.count + static_cast<int>(values.size()), true};
+  done.outcome = appended.outcome;
+  if (appended.outcome == os::AppendOutcome::kAppended && appended.stamp) {
+    remembered_ = Known{appended.stamp, done.known.count + static_cast<int>(values.size()), true};
   } else {
     remembered_.reset();
   }
