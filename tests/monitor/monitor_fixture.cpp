@@ -6,6 +6,16 @@
 
 namespace corvalin::monitor {
 
+InMemoryPluginState::InMemoryPluginState() {
+  state.platform = os::Platform(files, clock, os::systemRandom());
+  state.iniStore = &store;
+  state.dataDirectory.set(kFolder);
+  EXPECT_TRUE(memory.makeFolders(kFolder));
+  testing::FakeHost::instance().reset();
+  EXPECT_TRUE(state.gateway.loadTable(testing::FakeHost::instance().tableText()));
+  state.masterId.set(kMaster);
+}
+
 MonitorTest::MonitorTest() {
   host.reset();
   state.dataDirectory.set(folder.path());

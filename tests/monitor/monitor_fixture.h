@@ -9,15 +9,30 @@
 #include <string>
 #include <vector>
 
+#include "datafiles/ini_store.h"
 #include "monitor/commands/message_handler.h"
 #include "monitor/state/plugin_state.h"
 #include "support/fake_host.h"
+#include "support/faulty_file_system.h"
 #include "support/manual_clock.h"
+#include "support/memory_file_system.h"
 #include "support/temp_folder.h"
 
 namespace corvalin::monitor {
 
 inline constexpr char kMaster[] = "MASTER000111222333";
+
+// A plugin state on in-memory files that can be made to fail, with the portable store over
+// them and the master bound, talking to the fake host (reset); its data folder `kFolder`.
+struct InMemoryPluginState {
+  static constexpr char kFolder[] = "bot/插件数据/Corvalin/";
+  InMemoryPluginState();
+  testing::MemoryFileSystem memory{"bot"};
+  testing::FaultyFileSystem files{memory};
+  datafiles::PortableIniStore store{files};
+  testing::ManualClock clock;
+  PluginState state;
+};
 
 class MonitorTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "datafiles/ini_encoding.h"
 #include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
+#include "monitor/monitor_fixture.h"
 #include "monitor/state/plugin_state.h"
 #include "os/codec.h"
 #include "support/fake_host.h"
@@ -30,10 +31,9 @@ namespace {
 using testing::FileOperation;
 using testing::HostCall;
 
-constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kUser[] = "USER0000111122223333";
 constexpr char kGroup[] = "GROUP000111222333444";
-constexpr char kFolder[] = "bot/插件数据/Corvalin/";
+constexpr auto& kFolder = InMemoryPluginState::kFolder;
 constexpr char kSessionBytes[] = "[msg]\r\nfrom=MASTER000111222333\r\n[状态]\r\n是否为群组=假\r\n";
 
 // The data files as key -> value, by file.
@@ -209,17 +209,10 @@ class FaultSweep : public ::testing::Test {
   // One run of the scenario on fresh files, with `fault` armed after the preparation.
   Run run(const Scenario& scenario, std::optional<std::pair<FileOperation, int>> fault,
           std::array<int, testing::kFileOperationKinds>* counts = nullptr) {
-    testing::MemoryFileSystem memory("bot");
-    testing::FaultyFileSystem faulty(memory);
-    datafiles::PortableIniStore store(faulty);
-    testing::ManualClock clock;
-    PluginState state;
-    state.platform = os::Platform(faulty, clock, os::systemRandom());
-    state.iniStore = &store;
-    state.dataDirectory.set(kFolder);
-    EXPECT_TRUE(state.gateway.loadTable(testing::FakeHost::instance().tableText()));
-    state.masterId.set(kMaster);
-    EXPECT_TRUE(memory.makeFolders(kFolder));
+    InMemoryPluginState plugin;
+    testing::MemoryFileSystem& memory = plugin.memory;
+    testing::FaultyFileSystem& faulty = plugin.files;
+    PluginState& state = plugin.state;
     scenario.prepare(state, memory);
     before_ = filesOf(memory);
     testing::FakeHost::instance().reset();

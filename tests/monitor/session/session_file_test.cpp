@@ -102,26 +102,17 @@ TEST_F(SessionFileTest, ATargetThatAReadGivesBackOtherwiseIsTheOneRead) {
 // stamp only, also right after the plugin's own write of it, and reads it again once another
 // writer changed it.
 TEST(SessionFileReads, OnlyAChangeByAnotherWriterMakesAForwardReadConfigIni) {
-  constexpr char kFolder[] = "bot/插件数据/Corvalin/";
-  testing::MemoryFileSystem memory("bot");
-  testing::FaultyFileSystem files(memory);
-  datafiles::PortableIniStore store(files);
-  testing::ManualClock clock;
-  PluginState state;
-  state.platform = os::Platform(files, clock, os::systemRandom());
-  state.iniStore = &store;
-  state.dataDirectory.set(kFolder);
-  ASSERT_TRUE(memory.makeFolders(kFolder));
-  testing::FakeHost::instance().reset();
-  ASSERT_TRUE(state.gateway.loadTable(testing::FakeHost::instance().tableText()));
-  state.masterId.set(kMaster);
+  InMemoryPluginState plugin;
+  PluginState& state = plugin.state;
+  testing::FaultyFileSystem& files = plugin.files;
 
   handlePrivateMessage(state, kMaster, "open", "监控");
   files.heal();  // counts from here
   for (int i = 0; i < 20; ++i) handlePrivateMessage(state, kUser, "m" + std::to_string(i), "hi");
   EXPECT_EQ(files.count(testing::FileOperation::kRead), 0);
 
-  ASSERT_TRUE(memory.write(std::string(kFolder) + datafiles::kSessionFile, sessionBytes(kOtherGroup, "真")));
+  ASSERT_TRUE(plugin.memory.write(std::string(InMemoryPluginState::kFolder) + datafiles::kSessionFile,
+                                  sessionBytes(kOtherGroup, "真")));
   files.heal();
   handlePrivateMessage(state, kUser, "moved", "hi");
   EXPECT_GT(files.count(testing::FileOperation::kRead), 0);
