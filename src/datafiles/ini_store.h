@@ -54,11 +54,16 @@ class IniStore {
   // False when the file could not be read or written (the file is then as it was).
   [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
 
+  // Deletes every entry `key` of the sections named `section`, as removeKey() would one after
+  // the other, in one rewrite of the file.
+  [[nodiscard]] virtual bool removeEvery(const std::string& path, std::string_view section, std::string_view key) = 0;
+
  protected:
   ~IniStore() = default;
 };
 
-// Our own implementation of the profile functions' rules, the same on every platform.
+// Our own implementation of the profile functions' rules, the same on every platform. A write
+// or a deletion changes the line of the entry it concerns and no other byte of the file.
 class PortableIniStore final : public IniStore {
  public:
   explicit PortableIniStore(os::FileSystem& files) : files_(files) {}
@@ -72,6 +77,7 @@ class PortableIniStore final : public IniStore {
   bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
   std::vector<std::string> keys(const std::string& path, std::string_view section) override EXCLUDES(mutex_);
   bool removeKey(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
+  bool removeEvery(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
 
  private:
   os::FileSystem& files_;
