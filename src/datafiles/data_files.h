@@ -39,6 +39,10 @@ inline constexpr IniKey kCallbackIdKey{kRepeatFile, "无艾特复读", "回调ID
 inline constexpr IniKey kCallbackGroupKey{kRepeatFile, "无艾特复读", "群ID"};
 // 回复ID.ini: the reply registry, keys 1, 2, 3, … in this section.
 inline constexpr char kRegistrySection[] = "msgid";
+// 回复ID.ini, outside the registry's section: the number of the first entry whose parts are
+// stored encoded. Entries before it were written as they came, by a release before the
+// encoding, and are read so; a file without the key holds no encoded entry.
+inline constexpr IniKey kEncodedFromKey{kRegistryFile, "编码", "起始编号"};
 // 屏蔽.ini: the muted sources, in this section: key the source's id, value its kind.
 inline constexpr char kMuteSection[] = "屏蔽";
 inline constexpr char kMutedGroup[] = "2";

@@ -2,7 +2,7 @@
 // and its file is counted by the raw-text key list, so a part holding ":", "=", "[", a line
 // break or a control byte would shift the parts, add a key or end the section. Such bytes
 // are written as "%" and two uppercase hex digits. Ids of hex digits and letters store as
-// they are, so registries written before read as before.
+// they are; how a registry written before the encoding is read, see reply_registry.h.
 #pragma once
 
 #include <string>

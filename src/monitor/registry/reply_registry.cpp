@@ -2,6 +2,7 @@
 
 #include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
+#include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
 
@@ -40,7 +41,20 @@ bool hiddenByNul(const datafiles::DataFolder& folder, int number) {
          static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size()) < number;
 }
 
+// The number of the first encoded entry, or none (a file of plain or earlier entries only).
+std::optional<int> encodedFrom(const datafiles::DataFolder& folder) {
+  const int number = TextToInt(folder.read(datafiles::kEncodedFromKey));
+  return number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
+
+// An entry whose stored form is not its parts joined by ":" as they came.
+bool storedEncoded(std::string_view value) { return value.find('%') != std::string_view::npos; }
+
 }  // namespace
+
+bool ReplyRegistry::markEncodedFrom(const datafiles::DataFolder& folder, int number) {
+  return encodedFrom(folder) || folder.write(datafiles::kEncodedFromKey, std::to_string(number));
+}
 
 ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder) {
   Known now;
@@ -63,11 +77,18 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
 std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
   const std::string value = encodeEntry(parts);
   os::MutexLock lock(mutex_);
-  const Known known = inspect(folder);
+  Known known = inspect(folder);
   // Counting an unreadable file as empty would write over its first entry.
   if (!known.readable) return std::nullopt;
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
+  // The number goes in first: an entry that could be read as it stands would be misread.
+  const bool encoded = storedEncoded(value);
+  if (encoded) {
+    if (!markEncodedFrom(folder, number)) return std::nullopt;
+    // The key outside the section may have just been added behind it.
+    known.appendable = false;
+  }
   if (known.appendable && plainValue(value)) {
     const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
     if (folder.appendLines(datafiles::kRegistryFile, line)) {
@@ -81,7 +102,7 @@ std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
     // damaged registry starts afresh, as after 删除所有ID.
-    const bool fresh = folder.remove(datafiles::kRegistryFile) &&
+    const bool fresh = folder.remove(datafiles::kRegistryFile) && (!encoded || markEncodedFrom(folder, 1)) &&
                        folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
     return fresh ? std::optional<int>(1) : std::nullopt;
   }
@@ -97,7 +118,11 @@ int ReplyRegistry::count(const datafiles::DataFolder& folder) {
 
 std::vector<std::string> ReplyRegistry::entry(const datafiles::DataFolder& folder, std::string_view idText) {
   os::MutexLock lock(mutex_);
-  return decodeEntry(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText));
+  const std::string stored = folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText);
+  const std::optional<int> from = encodedFrom(folder);
+  if (from && TextToInt(idText) >= *from) return decodeEntry(stored);
+  // As the releases before the encoding read it.
+  return SplitText(stored, ":");
 }
 
 bool ReplyRegistry::clear(const datafiles::DataFolder& folder) {
