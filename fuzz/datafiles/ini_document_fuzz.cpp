@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   value = value.substr(0, value.find_first_of(std::u16string_view(u"\r\n\0", 3)));
   if (!isPlainName(section) || !isPlainName(key)) return 0;
 
-  const bool existed = doc.find(section, key) != nullptr;
+  IniDocument without = doc;
+  const bool existed = without.removeEvery(section, key) > 0;
   IniDocument edited = doc;
   edited.set(section, key, value);
   const IniDocument reread = IniDocument::parse(edited.bytes());
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 }) != names.end());
   }
   IniDocument removed = reread;
-  FUZZ_CHECK(removed.remove(section, key));
+  FUZZ_CHECK(removed.removeEvery(section, key) > 0);
   if (!existed) {
     const std::string header = "[" + encodeIniText(section, encoding) + "]\r\n";
     const std::string original(bytes), left = removed.bytes();

@@ -70,8 +70,8 @@ class DataFolder {
                            std::string_view value) const;
   // The section's key names in file order, as the profile functions list them.
   std::vector<std::string> keys(std::string_view file, std::string_view section) const;
-  // Deletes the first entry of that name; true when it is gone or was never there.
-  [[nodiscard]] bool removeKey(std::string_view file, std::string_view section, std::string_view key) const;
+  // Deletes every entry of that name, in one rewrite of the file; true when none is left.
+  [[nodiscard]] bool removeEvery(std::string_view file, std::string_view section, std::string_view key) const;
 
   bool exists(std::string_view file) const;
   // True when the file is gone afterwards: deleting a missing file is no error.

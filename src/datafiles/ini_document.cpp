@@ -188,18 +188,6 @@ size_t IniDocument::entryEnd(size_t entry, size_t sectionEnd) const {
   return end;
 }
 
-bool IniDocument::remove(std::u16string_view section, std::u16string_view key) {
-  for (const Range& range : sectionsNamed(section)) {
-    for (size_t i = range.first; i < range.end; ++i) {
-      if (!isEntry(lines_[i]) || !equalsIgnoringCase(lines_[i].name, key)) continue;
-      lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i),
-                   lines_.begin() + static_cast<std::ptrdiff_t>(entryEnd(i, range.end)));
-      return true;
-    }
-  }
-  return false;
-}
-
 size_t IniDocument::removeEvery(std::u16string_view section, std::u16string_view key) {
   std::vector<bool> doomed(lines_.size(), false);
   size_t removed = 0;

@@ -47,12 +47,8 @@ class IniDocument {
   // "" names the entries before the first header.
   std::vector<std::u16string> keyNames(std::u16string_view section) const;
 
-  // Deletes the first entry `key` of the sections `section` (names compared untrimmed, ""
-  // for the entries before the first header); false when there was none.
-  bool remove(std::u16string_view section, std::u16string_view key);
-
-  // Deletes every entry `key` of every section `section`, as remove() would one by one; the
-  // number deleted.
+  // Deletes every entry `key` of every section `section` (names compared untrimmed, "" for
+  // the entries before the first header); the number deleted.
   size_t removeEvery(std::u16string_view section, std::u16string_view key);
 
  private:

@@ -49,13 +49,10 @@ class IniStore {
   // missing file or section gives none.
   virtual std::vector<std::string> keys(const std::string& path, std::string_view section) = 0;
 
-  // Deletes the first entry `key` of the sections named `section` (names compared
-  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is.
-  // False when the file could not be read or written (the file is then as it was).
-  [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
-
-  // Deletes every entry `key` of the sections named `section`, as removeKey() would one after
-  // the other, in one rewrite of the file.
+  // Deletes every entry `key` of the sections named `section` (names compared untrimmed), in
+  // one rewrite of the file: what the profile functions' deletion of one key does, repeated
+  // until none is left. A missing file or entry leaves everything as it is. False when the
+  // file could not be read or written (the file is then as it was).
   [[nodiscard]] virtual bool removeEvery(const std::string& path, std::string_view section, std::string_view key) = 0;
 
  protected:
@@ -76,7 +73,6 @@ class PortableIniStore final : public IniStore {
       EXCLUDES(mutex_);
   bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
   std::vector<std::string> keys(const std::string& path, std::string_view section) override EXCLUDES(mutex_);
-  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
   bool removeEvery(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
 
  private:

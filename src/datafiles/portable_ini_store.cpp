@@ -75,17 +75,6 @@ std::u16string lookupName(std::u16string_view name) {
   return folded;
 }
 
-// Rewrites the file when `deletion` (true when it deleted something) changes its document.
-template <typename Deletion>
-bool deleteFrom(os::FileSystem& files, const std::string& path, Deletion deletion) {
-  const auto bytes = files.read(path);
-  // Nothing to delete in a file that is merely missing; one that cannot be opened is a failure.
-  if (!bytes) return merelyMissing(files, path);
-  IniDocument doc = IniDocument::parse(*bytes);
-  if (!deletion(doc)) return true;
-  return files.write(path, doc.bytes());
-}
-
 }  // namespace
 
 std::string PortableIniStore::read(const std::string& path, std::string_view section, std::string_view key,
@@ -157,15 +146,14 @@ std::vector<std::string> PortableIniStore::keys(const std::string& path, std::st
   return names;
 }
 
-bool PortableIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
-  os::MutexLock lock(mutex_);
-  return deleteFrom(files_, path, [&](IniDocument& doc) { return doc.remove(os::toWide(section), os::toWide(key)); });
-}
-
 bool PortableIniStore::removeEvery(const std::string& path, std::string_view section, std::string_view key) {
   os::MutexLock lock(mutex_);
-  return deleteFrom(files_, path,
-                    [&](IniDocument& doc) { return doc.removeEvery(os::toWide(section), os::toWide(key)) > 0; });
+  const auto bytes = files_.read(path);
+  // Nothing to delete in a file that is merely missing; one that cannot be opened is a failure.
+  if (!bytes) return merelyMissing(files_, path);
+  IniDocument doc = IniDocument::parse(*bytes);
+  if (doc.removeEvery(os::toWide(section), os::toWide(key)) == 0) return true;
+  return files_.write(path, doc.bytes());
 }
 
 }  // namespace corvalin::datafiles

@@ -20,7 +20,6 @@ class ProfileIniStore final : public IniStore {
   // The system's lock around the profile functions does not cover it.
   bool appendLines(const std::string& path, std::string_view lines) override;
   std::vector<std::string> keys(const std::string& path, std::string_view section) override;
-  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override;
   bool removeEvery(const std::string& path, std::string_view section, std::string_view key) override;
 
  private:

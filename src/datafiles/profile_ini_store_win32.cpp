@@ -66,12 +66,6 @@ std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::str
   }
 }
 
-bool ProfileIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
-  const std::string s(section), k(key);
-  // A null value is the profile functions' deletion of one key.
-  return WritePrivateProfileStringA(s.c_str(), k.c_str(), nullptr, path.c_str()) != 0;
-}
-
 bool ProfileIniStore::removeEvery(const std::string& path, std::string_view section, std::string_view key) {
   return forgetCachedFile(path, portable_.removeEvery(path, section, key));
 }

@@ -135,22 +135,14 @@ class Differential {
       if (realOk != ourOk)
         diverged(op, "write [" + shown(section) + "] " + shown(key) + "=" + shown(value) + ": system " +
                          std::to_string(realOk) + ", ours " + std::to_string(ourOk));
-    } else if (roll < 38) {
+    } else if (roll < 40) {
+      // Every entry of a name: the system deletes one at a time (a null value) until the file
+      // stays as it is.
       const std::string& section = pick(kSections);
       const std::string& key = pick(kKeys);
       lastStep_ = "delete [" + shown(section) + "] " + shown(key);
-      const bool realOk = system_.removeKey(realPath, section, key);
-      const bool ourOk = portable_.removeKey(ourPath, section, key);
-      if (realOk != ourOk)
-        diverged(op, "delete [" + shown(section) + "] " + shown(key) + ": system " + std::to_string(realOk) +
-                         ", ours " + std::to_string(ourOk));
-    } else if (roll < 40) {
-      // Every entry of a name: the system deletes one at a time until the file stays as it is.
-      const std::string& section = pick(kSections);
-      const std::string& key = pick(kKeys);
-      lastStep_ = "delete every [" + shown(section) + "] " + shown(key);
       for (std::optional<std::string> before = files().read(realPath);;) {
-        ASSERT_TRUE(system_.removeKey(realPath, section, key));
+        WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, realPath.c_str());
         const std::optional<std::string> after = files().read(realPath);
         if (after == before) break;
         before = after;

@@ -148,7 +148,7 @@ TEST_P(IniStoreRules, AChangeRewritesTheLineOfItsKeyAndNothingElse) {
       {"bytes the code page does not decode",
        "[屏蔽]\r\nBAD\xFF"
        "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\nj=b\r\n",
-       [](IniStore& store, const std::string& path) { return store.removeKey(path, "屏蔽", "j"); },
+       [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "j"); },
        "[屏蔽]\r\nBAD\xFF"
        "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\n",
        "[屏蔽]\r\nBAD\xFF"
@@ -160,7 +160,7 @@ TEST_P(IniStoreRules, AChangeRewritesTheLineOfItsKeyAndNothingElse) {
        [](IniStore& store, const std::string& path) { return store.write(path, "t", "x", "1"); },
        "[s]\r\n  k = v\r\n[t]\r\nx=1\r\n", "[s]\r\nk=v\r\n[t]\r\nx=1\r\n"},
       {"a deletion", "[屏蔽]\r\nA1=2\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n",
-       [](IniStore& store, const std::string& path) { return store.removeKey(path, "屏蔽", "A1"); },
+       [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "A1"); },
        "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n", "[屏蔽]\r\nB2=1\r\n;c\r\n[x]\r\nk=v\r\n"},
   };
   for (const Rewrite& r : rewrites) {
@@ -231,31 +231,17 @@ TEST_P(IniStoreRules, ListsTheKeysOfTheFirstSectionOfTheName) {
   EXPECT_EQ(store().keys(file(many, "many.ini"), "屏蔽"), expected);
 }
 
-TEST_P(IniStoreRules, DeletesTheFirstEntryOfTheNameAndRewritesTheFile) {
-  const std::string path = file("[屏蔽]\r\nA1=2\r\nB2=1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "a1"));
-  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
-  // Not in the first section of the name: the later ones are searched too.
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "C3"));
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "A1"));
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "B2"));
-  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\n[x]\r\nk=v\r\n[屏蔽]\r\n");
-  // Nothing to delete: the file is not touched.
-  const std::string untouched = file("[s]\nk=v\n", "untouched.ini");
-  ASSERT_TRUE(store().removeKey(untouched, "s", "other"));
-  ASSERT_TRUE(store().removeKey(untouched, "other", "k"));
-  EXPECT_EQ(bytesOf(untouched), "[s]\nk=v\n");
-  ASSERT_TRUE(store().removeKey(temp_.file("nothing.ini"), "s", "k"));
-  EXPECT_FALSE(os::systemFileSystem().exists(temp_.file("nothing.ini")));
-}
-
-// Entries without a value and later sections of the name included, as removeKey() one by one.
+// Entries without a value and later sections of the name included, as the profile functions'
+// deletion of one key does it again and again.
 TEST_P(IniStoreRules, DeletesEveryEntryOfTheNameInOneGo) {
   const std::string path = file("[屏蔽]\r\nA1=2\r\nB2=1\r\na1=1\r\nA1\r\n[x]\r\nA1=v\r\n[屏蔽]\r\nA1=2\r\nC3=2\r\n");
   ASSERT_TRUE(store().removeEvery(path, "屏蔽", "A1"));
   EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nA1=v\r\n[屏蔽]\r\nC3=2\r\n");
-  ASSERT_TRUE(store().removeEvery(path, "屏蔽", "none"));
-  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nA1=v\r\n[屏蔽]\r\nC3=2\r\n");
+  // Nothing to delete: the file is not touched.
+  const std::string untouched = file("[s]\nk=v\n", "untouched.ini");
+  ASSERT_TRUE(store().removeEvery(untouched, "s", "other"));
+  ASSERT_TRUE(store().removeEvery(untouched, "other", "k"));
+  EXPECT_EQ(bytesOf(untouched), "[s]\nk=v\n");
   ASSERT_TRUE(store().removeEvery(temp_.file("nothing.ini"), "屏蔽", "A1"));
   EXPECT_FALSE(os::systemFileSystem().exists(temp_.file("nothing.ini")));
 }
