@@ -23,7 +23,7 @@ std::string_view valueOfKind(ChatKind kind) {
   return kind == ChatKind::kGroup ? datafiles::kMutedGroup : datafiles::kMutedFriend;
 }
 
-// An id that the release before the encoding wrote as it stood (it refused the others): not
+// An id that 屏蔽.ini held as it stood before the encoding (the others were refused): not
 // empty, no white space around it, no line break or "=" in it, not starting like a section
 // header or a comment.
 bool storedAsItStoodBefore(std::string_view id) {

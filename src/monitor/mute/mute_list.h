@@ -5,8 +5,8 @@
 //
 // An id is the key as it stands unless it holds a byte that a key cannot carry: "=", ";",
 // "[", "]", "%", a control byte, or a space at either end; such a byte is written as "%" and
-// two hex digits (percent_text.h), so any id can be muted. The release before wrote ids as
-// they stood and refused the others: a key of its files still mutes the id it names.
+// two hex digits (percent_text.h), so any id can be muted. Files written before the
+// encoding held ids as they stood (the others were refused): such a key still mutes its id.
 //
 // Every forward asks whether its source is muted, so the list is kept in memory together
 // with the file's stamp and read again only when the stamp changes; the question is then one

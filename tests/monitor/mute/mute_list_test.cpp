@@ -176,9 +176,9 @@ TEST_F(MuteListTest, AnyIdCanBeMuted) {
   EXPECT_EQ(list.mute(data, {"", ChatKind::kGroup}), MuteList::Outcome::kFailed);
 }
 
-// The release before wrote every id it could store as it stood: those keys still mute the ids
+// Before the encoding, every id that could be stored stood as it was: those keys still mute the ids
 // they name, and muting such an id again changes nothing.
-TEST_F(MuteListTest, FilesOfTheReleaseBeforeStillMute) {
+TEST_F(MuteListTest, FilesWrittenBeforeTheEncodingStillMute) {
   const std::string before = "[屏蔽]\r\na%41b=2\r\nx]y=1\r\nk;v=2\r\n100%=2\r\nx%3Dy=2\r\n";
   writeFile(before);
   struct Case {
