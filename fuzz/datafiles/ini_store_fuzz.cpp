@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = at; i < lines.size(); ++i) tail += lines[i];
   const bool withEntry = operation != Operation::kAdd && operation != Operation::kAddSection;
   const std::string ours = operation == Operation::kAddSection ? "" : kHeader + std::string(withEntry ? kEntry : "");
-  // Deleting every entry of the name: a second one.
+  // Deleting every entry of a name, the store's own way: a second entry of it.
   const std::string again = operation == Operation::kRemoveEvery ? kEntry : "";
   const std::string original = head + ours + again + tail;
 
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case Operation::kRemove:
-      FUZZ_CHECK(folder.removeKey("store.ini", kSection, kKey));
+      FUZZ_CHECK(folder.removeEvery("store.ini", kSection, kKey));
       FUZZ_CHECK(read() == head + kHeader + tail);
       FUZZ_CHECK(!present());
       break;
