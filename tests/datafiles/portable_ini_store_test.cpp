@@ -148,20 +148,30 @@ TEST_P(IniStoreRules, AChangeRewritesTheLineOfItsKeyAndNothingElse) {
       {"bytes the code page does not decode",
        "[屏蔽]\r\nBAD\xFF"
        "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\nj=b\r\n",
+       [](IniStore& store, const std::string& path) { return store.write(path, "屏蔽", "j", "c"); },
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\nj=c\r\n",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nE\x80=1\r\nk=a?\r\nl=?\r\nj=c\r\n"},
+      // The system's store deletes through the portable one: the profile functions delete one
+      // entry at a time.
+      {"a deletion beside bytes the code page does not decode",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nk=a\x81\r\nj=b\r\n",
        [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "j"); },
        "[屏蔽]\r\nBAD\xFF"
-       "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\n",
+       "FFF=2\r\nk=a\x81\r\n",
        "[屏蔽]\r\nBAD\xFF"
-       "FFF=2\r\nE\x80=1\r\nk=a?\r\nl=?\r\n"},
+       "FFF=2\r\nk=a\x81\r\n"},
       {"a new key after blank lines", "[s]\nk=v\n\n\n[t]\nx=1",
        [](IniStore& store, const std::string& path) { return store.write(path, "s", "new", "n"); },
        "[s]\nk=v\nnew=n\r\n\n\n[t]\nx=1", "[s]\r\nk=v\r\nnew=n\r\n[t]\r\nx=1\r\n"},
       {"a new section behind a last line without a line break", "[s]\r\n  k = v",
        [](IniStore& store, const std::string& path) { return store.write(path, "t", "x", "1"); },
        "[s]\r\n  k = v\r\n[t]\r\nx=1\r\n", "[s]\r\nk=v\r\n[t]\r\nx=1\r\n"},
-      {"a deletion", "[屏蔽]\r\nA1=2\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n",
+      {"a deletion of hand-edited lines", "[屏蔽]\r\nA1=2\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n",
        [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "A1"); },
-       "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n", "[屏蔽]\r\nB2=1\r\n;c\r\n[x]\r\nk=v\r\n"},
+       "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n", "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n"},
   };
   for (const Rewrite& r : rewrites) {
     SCOPED_TRACE(r.name);

@@ -10,6 +10,12 @@ namespace {
 
 constexpr char kHeader[] = "[msgid]\r\n";
 
+// The first encoded entry's number as a profile write appends it to a file without its section.
+std::string encodedFromLines(const std::string& number) {
+  const datafiles::IniKey& key = datafiles::kEncodedFromKey;
+  return std::string("[") + key.section + "]\r\n" + key.key + "=" + number + "\r\n";
+}
+
 // A value that the profile functions would write unchanged and that the key list counts as
 // one entry: no line break, no "=" or "[", no white space at either end.
 bool plainValue(std::string_view value) {
@@ -77,26 +83,26 @@ ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder)
 std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const std::vector<std::string>& parts) {
   const std::string value = encodeEntry(parts);
   os::MutexLock lock(mutex_);
-  Known known = inspect(folder);
+  const Known known = inspect(folder);
   // Counting an unreadable file as empty would write over its first entry.
   if (!known.readable) return std::nullopt;
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
-  // The number goes in first: an entry that could be read as it stands would be misread.
   const bool encoded = storedEncoded(value);
-  if (encoded) {
-    if (!markEncodedFrom(folder, number)) return std::nullopt;
-    // The key outside the section may have just been added behind it.
-    known.appendable = false;
-  }
   if (known.appendable && plainValue(value)) {
-    const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
-    if (folder.appendLines(datafiles::kRegistryFile, line)) {
-      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
+    // A file of the registry's lines only names no first encoded entry yet: an encoded entry
+    // brings its number along, in the same bytes that the two profile writes below would give.
+    std::string lines = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
+    if (encoded) lines += encodedFromLines(key);
+    if (folder.appendLines(datafiles::kRegistryFile, lines)) {
+      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, !encoded};
       return number;
     }
   }
   remembered_.reset();
+  // The number goes in before the entry: an entry that could be read as it stands would be
+  // misread.
+  if (encoded && !markEncodedFrom(folder, number)) return std::nullopt;
   if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never

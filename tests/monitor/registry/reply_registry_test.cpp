@@ -149,7 +149,7 @@ TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeTheEncodingReadAsBefore) {
   // 删除所有ID takes the number with the file: the next registry starts plain again.
   EXPECT_TRUE(registry.clear(data));
   EXPECT_EQ(registry.add(data, {"x%41", "m1", "1"}), 1);
-  EXPECT_EQ(bytes(), "[编码]\r\n起始编号=1\r\n[msgid]\r\n1=x%2541:m1:1\r\n");
+  EXPECT_EQ(bytes(), "[msgid]\r\n1=x%2541:m1:1\r\n[编码]\r\n起始编号=1\r\n");
   EXPECT_EQ(registry.entry(data, "1"), (Parts{"x%41", "m1", "1"}));
 }
 
