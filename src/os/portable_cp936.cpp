@@ -13,16 +13,26 @@ namespace {
 // block at a time (the compiler makes each block a few vector instructions).
 constexpr size_t kBlock = 16;
 
-bool asciiBlock(const unsigned char* bytes) {
-  uint64_t words[2];
-  std::memcpy(words, bytes, sizeof words);
-  return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
+template <typename Unit>
+bool asciiBlock(const Unit* text) {
+  constexpr uint64_t kNotAscii = sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  uint64_t any = 0;
+  for (size_t k = 0; k < kBlock * sizeof(Unit); k += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes + k, sizeof word);
+    any |= word;
+  }
+  return (any & kNotAscii) == 0;
 }
 
-bool asciiBlock(const char16_t* units) {
-  char16_t any = 0;
-  for (size_t k = 0; k < kBlock; ++k) any |= units[k];
-  return any < 0x80;
+// Through a copy of the block: the text could otherwise overlap what is written, and the compiler
+// would copy a unit at a time.
+template <typename From, typename To>
+void copyAsciiBlock(const From* from, To* to) {
+  From block[kBlock];
+  std::memcpy(block, from, sizeof block);
+  for (size_t k = 0; k < kBlock; ++k) to[k] = static_cast<To>(block[k]);
 }
 
 }  // namespace
@@ -34,7 +44,7 @@ size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
   size_t i = 0;
   while (i < size) {
     while (size - i >= kBlock && asciiBlock(in + i)) {
-      for (size_t k = 0; k < kBlock; ++k) out[k] = in[i + k];
+      copyAsciiBlock(in + i, out);
       i += kBlock;
       out += kBlock;
     }
@@ -66,7 +76,7 @@ void encodeCp936(std::u16string_view wide, char* out) noexcept {
   size_t i = 0;
   while (i < wide.size()) {
     while (wide.size() - i >= kBlock && asciiBlock(wide.data() + i)) {
-      for (size_t k = 0; k < kBlock; ++k) out[k] = static_cast<char>(wide[i + k]);
+      copyAsciiBlock(wide.data() + i, out);
       i += kBlock;
       out += kBlock;
     }
