@@ -58,16 +58,18 @@ class IniStore {
   // missing file or section gives none.
   virtual std::vector<std::string> keys(const std::string& path, std::string_view section) = 0;
 
-  // Deletes the first entry `key` of the sections named `section` (names compared
-  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is.
-  // False when the file could not be read or written (the file is then as it was).
-  [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
+  // Deletes every entry `key` of the sections named `section` (names compared untrimmed), in
+  // one rewrite of the file: what the profile functions' deletion of one key does, repeated
+  // until none is left. A missing file or entry leaves everything as it is. False when the
+  // file could not be read or written (the file is then as it was).
+  [[nodiscard]] virtual bool removeEvery(const std::string& path, std::string_view section, std::string_view key) = 0;
 
  protected:
   ~IniStore() = default;
 };
 
-// Our own implementation of the profile functions' rules, the same on every platform.
+// Our own implementation of the profile functions' rules, the same on every platform. A write
+// or a deletion changes the line of the entry it concerns and no other byte of the file.
 class PortableIniStore final : public IniStore {
  public:
   explicit PortableIniStore(os::FileSystem& files) : files_(files) {}
@@ -80,7 +82,7 @@ class PortableIniStore final : public IniStore {
   os::AppendResult appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
                                std::string_view lines) override;
   std::vector<std::string> keys(const std::string& path, std::string_view section) override;
-  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override;
+  bool removeEvery(const std::string& path, std::string_view section, std::string_view key) override;
 
  private:
   // Accesses to one file are serialised, as the profile functions serialise theirs; those to

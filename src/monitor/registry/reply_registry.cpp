@@ -2,12 +2,19 @@
 
 #include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
+#include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
 
 namespace {
 
 constexpr char kHeader[] = "[msgid]\r\n";
+
+// The first encoded entry's number as a profile write appends it to a file without its section.
+std::string encodedFromLines(const std::string& number) {
+  const datafiles::IniKey& key = datafiles::kEncodedFromKey;
+  return std::string("[") + key.section + "]\r\n" + key.key + "=" + number + "\r\n";
+}
 
 // A value that the profile functions would write unchanged and that the key list counts as
 // one entry: no line break, no "=" or "[", no white space at either end.
@@ -40,7 +47,20 @@ bool hiddenByNul(const datafiles::DataFolder& folder, int number) {
          static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size()) < number;
 }
 
+// The number of the first encoded entry, or none (a file of plain or earlier entries only).
+std::optional<int> encodedFrom(const datafiles::DataFolder& folder) {
+  const int number = TextToInt(folder.read(datafiles::kEncodedFromKey));
+  return number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
+
+// An entry whose stored form is not its parts joined by ":" as they came.
+bool storedEncoded(std::string_view value) { return value.find('%') != std::string_view::npos; }
+
 }  // namespace
+
+bool ReplyRegistry::markEncodedFrom(const datafiles::DataFolder& folder, int number) {
+  return encodedFrom(folder) || folder.write(datafiles::kEncodedFromKey, std::to_string(number));
+}
 
 ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder) {
   Known now;
@@ -66,8 +86,12 @@ ReplyRegistry::Appended ReplyRegistry::appendAll(const datafiles::DataFolder& fo
     if (!known.readable || !known.appendable) return os::AppendResult{};
     std::string lines = known.stamp ? "" : kHeader;
     for (size_t i = 0; i < values.size(); ++i) {
-      if (!plainValue(values[i])) return os::AppendResult{};
-      lines += std::to_string(known.count + 1 + static_cast<int>(i)) + "=" + values[i] + "\r\n";
+      // An encoded entry brings the first encoded entry's number along, in a section of its
+      // own (a file of the registry's lines names none yet): no entry can follow it there.
+      if (!plainValue(values[i]) || (i > 0 && storedEncoded(values[i - 1]))) return os::AppendResult{};
+      const std::string key = std::to_string(known.count + 1 + static_cast<int>(i));
+      lines += key + "=" + values[i] + "\r\n";
+      if (storedEncoded(values[i])) lines += encodedFromLines(key);
     }
     return folder.appendLines(datafiles::kRegistryFile, known.stamp, lines);
   };
@@ -83,7 +107,8 @@ ReplyRegistry::Appended ReplyRegistry::appendAll(const datafiles::DataFolder& fo
   }
   done.outcome = appended.outcome;
   if (appended.outcome == os::AppendOutcome::kAppended && appended.stamp) {
-    remembered_ = Known{appended.stamp, done.known.count + static_cast<int>(values.size()), true};
+    const bool marked = storedEncoded(values.back());
+    remembered_ = Known{appended.stamp, done.known.count + static_cast<int>(values.size()), !marked};
   } else {
     remembered_.reset();
   }
@@ -97,13 +122,17 @@ std::optional<int> ReplyRegistry::writeEntry(const datafiles::DataFolder& folder
   // entry.
   if (notAppended.outcome == os::AppendOutcome::kChanged || !notAppended.known.readable) return std::nullopt;
   const int number = notAppended.known.count + 1;
+  const bool encoded = storedEncoded(value);
+  // The number goes in before the entry: an entry that could be read as it stands would be
+  // misread.
+  if (encoded && !markEncodedFrom(folder, number)) return std::nullopt;
   if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, std::to_string(number), value))
     return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
     // damaged registry starts afresh, as after 删除所有ID.
-    const bool fresh = folder.remove(datafiles::kRegistryFile) &&
+    const bool fresh = folder.remove(datafiles::kRegistryFile) && (!encoded || markEncodedFrom(folder, 1)) &&
                        folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
     return fresh ? std::optional<int>(1) : std::nullopt;
   }
@@ -144,7 +173,11 @@ int ReplyRegistry::count(const datafiles::DataFolder& folder) {
 
 std::vector<std::string> ReplyRegistry::entry(const datafiles::DataFolder& folder, std::string_view idText) {
   os::MutexLock lock(mutex_);
-  return decodeEntry(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText));
+  const std::string stored = folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText);
+  const std::optional<int> from = encodedFrom(folder);
+  if (from && TextToInt(idText) >= *from) return decodeEntry(stored);
+  // As the releases before the encoding read it.
+  return SplitText(stored, ":");
 }
 
 bool ReplyRegistry::clear(const datafiles::DataFolder& folder) {
