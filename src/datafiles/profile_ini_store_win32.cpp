@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -20,8 +21,17 @@ bool forgetCachedFile(const std::string& path, bool changed) {
 
 }  // namespace
 
+std::atomic<bool>& ProfileIniStore::appendedSince(const std::string& path) {
+  return appended_[std::hash<std::string>{}(path) % kAppendMarks];
+}
+
+void ProfileIniStore::forgetIfAppended(const std::string& path) {
+  if (appendedSince(path).exchange(false)) forgetCachedFile(path, true);
+}
+
 std::string ProfileIniStore::read(const std::string& path, std::string_view section, std::string_view key,
                                   std::string_view fallback) {
+  forgetIfAppended(path);
   std::vector<char> buf(kReadBufferBytes, '\0');
   const std::string s(section), k(key), d(fallback);
   const DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), d.c_str(), buf.data(), static_cast<DWORD>(buf.size()),
@@ -33,6 +43,7 @@ std::string ProfileIniStore::read(const std::string& path, std::string_view sect
 
 bool ProfileIniStore::write(const std::string& path, std::string_view section, std::string_view key,
                             std::string_view value) {
+  forgetIfAppended(path);
   const std::string s(section), k(key), v(value);
   return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), path.c_str()) != 0;
 }
@@ -45,11 +56,12 @@ std::vector<std::string> ProfileIniStore::readEach(const std::string& path, std:
 os::AppendResult ProfileIniStore::appendLines(const std::string& path, const std::optional<os::FileStamp>& expected,
                                               std::string_view lines) {
   const os::AppendResult appended = files_.appendIfUnchanged(path, expected, lines);
-  if (appended.outcome == os::AppendOutcome::kAppended) forgetCachedFile(path, true);
+  if (appended.outcome == os::AppendOutcome::kAppended) appendedSince(path).store(true);
   return appended;
 }
 
 std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::string_view section) {
+  forgetIfAppended(path);
   const std::string s(section);
   // A list that does not fit comes back cut, its length two less than the buffer's (or one
   // less when the conversion to the code page did not fit): the buffer grows until it fits.
@@ -70,6 +82,7 @@ std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::str
 }
 
 bool ProfileIniStore::removeEvery(const std::string& path, std::string_view section, std::string_view key) {
+  appendedSince(path).store(false);  // forgotten after the rewrite, the append's lines with it
   return forgetCachedFile(path, portable_.removeEvery(path, section, key));
 }
 

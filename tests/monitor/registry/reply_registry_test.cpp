@@ -117,6 +117,19 @@ TEST_F(ReplyRegistryTest, AnyIdGetsItsOwnNumber) {
             static_cast<size_t>(number));
 }
 
+// Each entry is read back right after its append, also when a read of the file came just
+// before it: the system's profile functions, which keep a copy of the file and tell a change by
+// its write time alone, read the file anew after the append.
+TEST_F(ReplyRegistryTest, AnAppendedEntryIsReadBackAtOnce) {
+  ASSERT_EQ(registry.add(data, {"g", "m1", "2"}), 1);
+  for (int number = 2; number <= 200; ++number) {
+    ASSERT_EQ(registry.entry(data, std::to_string(number - 1)).size(), 3u);
+    const std::string id = "m" + std::to_string(number);
+    ASSERT_EQ(registry.add(data, {"g", id, "2"}), number);
+    ASSERT_EQ(registry.entry(data, std::to_string(number)), (std::vector<std::string>{"g", id, "2"}));
+  }
+}
+
 // Entries added together (forwards that met): numbered in their order, in one append where
 // every line is one the store would write so, each on its own otherwise; either way the file
 // is the one that adding them one by one makes.
