@@ -142,7 +142,7 @@ class Scanner {
  public:
   Scanner(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment)
       : target_(target),
-        heap_(target->heap),
+        heap_(heapOf(target)),
         text_(text),
         length_(length),
         decodeUnicode_(decodeUnicode),
@@ -163,10 +163,10 @@ class Scanner {
   void abandon() noexcept;
 
  private:
-  Frame* lookUpTop() {
-    lastTopIsNone_ = frames_.empty();
-    return frames_.empty() ? nullptr : &frames_.back();
-  }
+  Frame* topFrame() { return frames_.empty() ? nullptr : &frames_.back(); }
+  // The rules that look at the top record whether they found one: at the end of the text, a
+  // document whose last look found none is a bare scalar.
+  void noteTop(const Frame* top) { lastTopIsNone_ = top == nullptr; }
   std::u16string_view range(size_t start, size_t end) const {
     if (start > length_) start = length_;
     if (end > length_) end = length_;
@@ -185,7 +185,7 @@ class Scanner {
   int32_t closeArray(size_t i);
   int32_t closeObject(size_t i);
   int32_t commitValue(size_t i, bool asElement);
-  void readBareScalar();
+  bool readBareScalar();
 
   bool scalarImage(std::u16string_view token, NodeImage& image);
   int32_t insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement);
@@ -249,12 +249,8 @@ void* Scanner::carveText(size_t bytes) {
 }
 
 WideText* Scanner::newText(std::u16string_view text) {
-  auto* wide = static_cast<WideText*>(carveText(wideTextBytes(text.size())));
-  if (!wide) return nullptr;
-  wide->length = static_cast<uint32_t>(text.size());
-  if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
-  wide->units[text.size()] = u'\0';
-  return wide;
+  void* memory = carveText(wideTextBytes(text.size()));
+  return memory ? writeWideText(memory, text) : nullptr;
 }
 
 // A number token's ASCII bytes: every code unit of a number is below 128.
@@ -272,7 +268,7 @@ int32_t Scanner::run() {
     i = state_.openQuote ? skipInside(text_, i, length_) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
-      if (lastTopIsNone_ && !fragment_) readBareScalar();
+      if (lastTopIsNone_ && !fragment_ && !readBareScalar()) code = kParseOutOfMemory;
       break;
     }
     const char16_t ch = text_[i];
@@ -325,7 +321,8 @@ void Scanner::abandon() noexcept {
 }
 
 int32_t Scanner::openContainer(size_t i, JsonKind kind) {
-  Frame* top = lookUpTop();
+  Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     // The document's own container: the target, which keeps content of the same kind.
     const bool made = kind == JsonKind::Object ? makeObject(target_) : makeArray(target_);
@@ -378,14 +375,15 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
 }
 
 int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     if (fragment_) return kParseNoContainer;  // a fragment is never a bare string
     if (!state_.openQuote) {
       state_.openDocumentString(ch, i);
     } else if (ch == state_.openQuote) {
       // A document that is a bare string: taken exactly as it stands, the rest ignored.
-      setString(target_, range(state_.keyStart, i));
+      if (!setString(target_, range(state_.keyStart, i))) return kParseOutOfMemory;
       stop = true;
     }
     return kParseOk;
@@ -438,7 +436,8 @@ size_t Scanner::readString(size_t i, bool key) {
 
 int32_t Scanner::colon(size_t i) {
   if (!fragment_ && state_.keyStart == kNoPosition) return kParseMissingKey;
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) return kParseNoContainer;
   if (top->kind == JsonKind::Array) return kParseColonInArray;
   state_.afterColonMark(i, fragment_);
@@ -446,7 +445,8 @@ int32_t Scanner::colon(size_t i) {
 }
 
 int32_t Scanner::comma(size_t i) {
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) return kParseNoContainer;
   const bool inArray = top->kind == JsonKind::Array;
   if (state_.valueStart == kNoPosition) {
@@ -492,7 +492,8 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
     if (state_.keyStart == kNoPosition) return kParseMissingKey;
     if (!(key = pendingKey(true))) return kParseOutOfMemory;
   }
-  Frame* top = lookUpTop();
+  Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     dropKey(key);
     return kParseNoContainer;
@@ -793,21 +794,16 @@ int32_t Scanner::pop() {
   return kParseOk;
 }
 
-void Scanner::readBareScalar() {
+// False when memory ran out.
+bool Scanner::readBareScalar() {
   const std::u16string_view token = trimToken(range(0, length_));
-  if (token == u"null"sv) {
-    setNull(target_);
-  } else if (token == u"true"sv || token == u"false"sv) {
-    setBoolean(target_, token == u"true"sv);
-  } else if (const auto kind = numberKindOf(token)) {
-    if (*kind == JsonKind::Real) {
-      setReal(target_, parseRealText(token));
-    } else {
-      setInteger(target_, parseIntegerText(token));
-    }
-  } else {
-    setRaw(target_, token);
+  if (token == u"null"sv) return setNull(target_);
+  if (token == u"true"sv || token == u"false"sv) return setBoolean(target_, token == u"true"sv);
+  if (const auto kind = numberKindOf(token)) {
+    return *kind == JsonKind::Real ? setReal(target_, parseRealText(token))
+                                   : setInteger(target_, parseIntegerText(token));
   }
+  return setRaw(target_, token);
 }
 
 int32_t scan(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment) noexcept {

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/escapes.h"
 #include "json/packed_number.h"
 
 namespace corvalin::json {
@@ -89,22 +90,6 @@ class TextBuilder {
   bool failed_ = false;
 };
 
-// The escape letter of each code unit below 128 that needs one, else 0.
-struct EscapeLetters {
-  char16_t of[128] = {};
-  constexpr EscapeLetters() {
-    of[u'\\'] = u'\\';
-    of[u'/'] = u'/';
-    of[u'"'] = u'"';
-    of[8] = u'b';
-    of[9] = u't';
-    of[10] = u'n';
-    of[12] = u'f';
-    of[13] = u'r';
-  }
-};
-constexpr EscapeLetters kEscapes;
-
 // The length of the leading run of `text` that needs no escape.
 size_t plainRun(const char16_t* text, size_t size) {
   size_t k = 0;
@@ -126,7 +111,7 @@ size_t plainRun(const char16_t* text, size_t size) {
 #endif
   for (; k < size; ++k) {
     const char16_t c = text[k];
-    if (c < 128 && kEscapes.of[c] != 0) break;
+    if (escapeLetterOf(c) != 0) break;
   }
   return k;
 }
@@ -138,7 +123,7 @@ void putEscaped(TextBuilder& out, std::u16string_view text) {
     const size_t run = plainRun(data, size);
     out.put(data, run);
     if (run == size) break;
-    const char16_t pair[2] = {u'\\', kEscapes.of[data[run]]};
+    const char16_t pair[2] = {u'\\', escapeLetterOf(data[run])};
     out.put(pair, 2);
     data += run + 1;
     size -= run + 1;
@@ -258,7 +243,7 @@ bool Writer::stepObject(Frame& frame) {
   frame.afterMember = true;
   indent();
   out_.put(u'"');
-  const KeyText* key = member->key;
+  const KeyText* key = keyTextOf(member);
   if (key && key->plain) {
     out_.put(key->view());
   } else {
