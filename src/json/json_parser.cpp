@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,6 +13,7 @@
 #include "json/packed_number.h"
 #include "json/scan_state.h"
 #include "json/token_text.h"
+#include "json/unit_vectors.h"
 
 namespace corvalin::json {
 
@@ -35,15 +33,6 @@ constexpr CodeUnitClasses kClasses;
 
 bool mattersOutside(char16_t c) { return c < 128 && kClasses.of[c]; }
 bool mattersInside(char16_t c) { return c == u'"' || c == u'\'' || c == u'\\' || c == 0; }
-
-#if defined(__SSE2__)
-// Sixteen code units as sixteen bytes: each ASCII unit as itself, every other one as a byte of 0x7F
-// or above (signed saturation), so that no unit outside ASCII looks like one inside it.
-__m128i asBytes(const char16_t* units16) {
-  const auto* at = reinterpret_cast<const __m128i*>(units16);
-  return _mm_packs_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
-}
-#endif
 
 // The code units a rule outside a string looks at (a bracket, a brace, ":", ",", a quote, the
 // backslash or NUL), found 64 at a time: the positions of a block are taken from one bit mask,
@@ -71,35 +60,18 @@ class OutsideStops {
  private:
   uint64_t stopsAt(size_t at) const {
     if (at >= length_) return 0;
-#if defined(__SSE2__)
+    uint64_t bits = 0;
     if (at + 64 <= length_) {
-      uint64_t bits = 0;
       for (int quarter = 0; quarter < 4; ++quarter) {
-        const auto mask = static_cast<uint16_t>(_mm_movemask_epi8(stopsIn(asBytes(text_ + at + size_t{16} * quarter))));
-        bits |= uint64_t{mask} << (16 * quarter);
+        const __m128i bytes = vec::bytesOf16(text_ + at + size_t{16} * quarter);
+        bits |= uint64_t{vec::maskOfBytes<'{', '}', '[', ']', ':', ',', '"', '\'', '\\', '\0'>(bytes)}
+                << (16 * quarter);
       }
       return bits;
     }
-#endif
-    uint64_t bits = 0;
-    for (size_t k = 0; k < 64 && at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
+    for (size_t k = 0; at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
     return bits;
   }
-#if defined(__SSE2__)
-  static __m128i stopsIn(__m128i bytes) {
-    // Brackets and braces differ from each other in the 0x20 bit only.
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    const __m128i brackets =
-        _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
-    const __m128i marks =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-    const __m128i quotes =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
-    const __m128i ends =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    return _mm_or_si128(_mm_or_si128(brackets, marks), _mm_or_si128(quotes, ends));
-  }
-#endif
 
   const char16_t* text_;
   size_t length_;
@@ -110,19 +82,10 @@ class OutsideStops {
 // The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
 // NUL), or `length`.
 size_t skipInside(const char16_t* text, size_t i, size_t length) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i nul = _mm_setzero_si128();
   for (; i + 16 <= length; i += 16) {
-    const __m128i bytes = asBytes(text + i);
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, nul)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const uint32_t mask = vec::maskOfBytes<'"', '\'', '\\', '\0'>(vec::bytesOf16(text + i));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
   }
-#endif
   while (i < length && !mattersInside(text[i])) ++i;
   return i;
 }

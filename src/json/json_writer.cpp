@@ -4,12 +4,10 @@
 #include <cstring>
 #include <new>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "json/escapes.h"
 #include "json/packed_number.h"
+#include "json/unit_vectors.h"
 
 namespace corvalin::json {
 
@@ -93,22 +91,10 @@ class TextBuilder {
 // The length of the leading run of `text` that needs no escape.
 size_t plainRun(const char16_t* text, size_t size) {
   size_t k = 0;
-#if defined(__SSE2__)
   // Eight code units at a time: a run ends at a quote, slash, backslash or a code unit below 14.
-  const __m128i quote = _mm_set1_epi16('"');
-  const __m128i slash = _mm_set1_epi16('/');
-  const __m128i backslash = _mm_set1_epi16('\\');
-  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i below = _mm_xor_si128(_mm_set1_epi16(14), bias);
   for (; k + 8 <= size; k += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-    // Unsigned "below 14" through the signed compare of biased values.
-    const __m128i low = _mm_cmplt_epi16(_mm_xor_si128(units, bias), below);
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, slash)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(units, backslash), low));
-    if (_mm_movemask_epi8(special) != 0) break;
+    if (vec::maskOfUnits<u'"', u'/', u'\\'>(vec::units8(text + k), 14) != 0) break;
   }
-#endif
   for (; k < size; ++k) {
     const char16_t c = text[k];
     if (escapeLetterOf(c) != 0) break;
