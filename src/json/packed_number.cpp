@@ -284,8 +284,10 @@ struct DigitSplit {
 DigitSplit splitDigits(uint64_t digits, int count, uint64_t exactBelow) {
   int t = 0;
   while (t < count && t < 5 && digits >= exactBelow * kPowersOfTen[t]) ++t;
-  // The prefix below the bound takes one more exact step.
-  const int restCount = t == 0 ? 0 : t - 1;
+  // The prefix below the bound takes one more exact step. The usual number steps exactly to its
+  // end and costs no division.
+  if (t <= 1) return {digits, 0, 0};
+  const int restCount = t - 1;
   const uint64_t prefix = digits / kPowersOfTen[restCount];
   return {prefix, static_cast<uint32_t>(digits - prefix * kPowersOfTen[restCount]), restCount};
 }
