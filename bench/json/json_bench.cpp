@@ -12,6 +12,7 @@
 //
 //   json_bench [--rounds=N]      (other arguments are ignored)
 #include <malloc.h>
+#include <simdjson.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <simdjson.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -165,8 +165,9 @@ void runParse(const Input& input, int rounds) {
     printRatio(("parse_" + form).c_str(), input.name, "speed ours/" + c[peer].name, rounds,
                [&](size_t r) { return ns[r][peer] / ns[r][0]; });
   }
-  printRatio(("parse_" + form).c_str(), input.name, "speed ours/rapidjson_best", rounds,
-             [&](size_t r) { return std::min({ns[r][1], ns[r][2], ns[r][3]}) / ns[r][0]; });
+  printRatio(("parse_" + form).c_str(), input.name, "speed ours/rapidjson_best", rounds, [&](size_t r) {
+    return std::min({ns[r][1], ns[r][2], ns[r][3]}) / ns[r][0];
+  });
 }
 
 void runPair(const char* figure, const Input& input, int rounds, Contender ours, Contender peer, double perCall,
@@ -255,8 +256,7 @@ int main(int argc, char** argv) {
     runPair("parse_and_read", input, rounds, {"ours", oursParseAndRead(input)},
             {"rapidjson_default", kRapidJsonDefault.parseAndRead(input)}, 1e3, "us");
     runPair("read_every_value", input, rounds, {"ours", oursRead(input)},
-            {"rapidjson_default", kRapidJsonDefault.read(input)}, static_cast<double>(input.numbers),
-            "ns_per_number");
+            {"rapidjson_default", kRapidJsonDefault.read(input)}, static_cast<double>(input.numbers), "ns_per_number");
     runPair("stringify", input, rounds, {"ours", oursStringify(input)},
             {"rapidjson_default", kRapidJsonDefault.stringify(input)}, 1e3, "us");
   }

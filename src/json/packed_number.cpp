@@ -310,6 +310,9 @@ double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
 }
 
 int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
+  const bool negative = signOf(layout) == kSignMinus;
+  // Below 2^53 every step is exact and so is the double of the result: the digits are the value.
+  if (digits < kExactLimit) return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
   const DigitSplit split = splitDigits(digits, integerDigitsOf(layout), (kExactLimit - 64) / 10);
   auto acc = static_cast<int64_t>(split.exactPrefix);
   for (int k = 0; k < split.restCount; ++k) {
@@ -317,7 +320,7 @@ int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
     acc = truncateToInt64(static_cast<double>(acc) * 10.0 + code - 48.0);
   }
   const double value = static_cast<double>(acc);
-  return truncateToInt64(signOf(layout) == kSignMinus ? -value : value);
+  return truncateToInt64(negative ? -value : value);
 }
 
 }  // namespace corvalin::json
