@@ -311,8 +311,9 @@ double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
 
 int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
   const bool negative = signOf(layout) == kSignMinus;
-  // Below 2^53 every step is exact and so is the double of the result: the digits are the value.
-  if (digits < kExactLimit) return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+  // Every step is exact while the accumulator times ten plus the digit's code (48 more than the
+  // digit) stays below 2^53, and so is the double of the result: the digits are the value.
+  if (digits <= kExactLimit - 64) return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
   const DigitSplit split = splitDigits(digits, integerDigitsOf(layout), (kExactLimit - 64) / 10);
   auto acc = static_cast<int64_t>(split.exactPrefix);
   for (int k = 0; k < split.restCount; ++k) {
