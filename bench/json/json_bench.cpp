@@ -10,13 +10,15 @@
 // with the round, and a ratio is taken within each round, so the machine's drift falls on both
 // sides of it. Printed: the median ratio and its min..max over the rounds.
 //
-//   json_bench [--rounds=N]      (other arguments are ignored)
+// CORVALIN_BENCH_ROUNDS=N sets the number of rounds (15); arguments are ignored, since bench/run
+// hands its own to the Google Benchmark programs.
 #include <malloc.h>
 #include <simdjson.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -224,19 +226,17 @@ void runLookup(int rounds) {
              [&](size_t r) { return ns[r][0] / ns[r][1]; });
 }
 
-int roundsFrom(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
-    if (std::strncmp(argv[k], "--rounds=", 9) == 0) return std::max(3, std::atoi(argv[k] + 9));
-  }
-  return 15;
+int rounds() {
+  const char* text = std::getenv("CORVALIN_BENCH_ROUNDS");
+  return text ? std::max(3, std::atoi(text)) : 15;
 }
 
 }  // namespace
 }  // namespace corvalin::bench
 
-int main(int argc, char** argv) {
+int main() {
   using namespace corvalin::bench;
-  const int rounds = roundsFrom(argc, argv);
+  const int rounds = corvalin::bench::rounds();
   std::vector<Input> inputs(std::size(kFiles));
   for (size_t k = 0; k < inputs.size(); ++k) {
     if (!load(kFiles[k], inputs[k])) return 1;
