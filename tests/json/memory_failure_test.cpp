@@ -4,14 +4,12 @@
 // with exactly the effect it has when memory is plentiful, or reports the failure. The sanitizer
 // builds see that nothing crashes or leaks on the way.
 //
-// The public JSON test suite runs every k for every file. The three bench documents need many
-// thousand k each: CORVALIN_EVERY_FAILURE=1 runs every k for them too, otherwise one k in a
-// stride that sees a few hundred, spread over the whole document.
+// Every k runs for every file of the public JSON test suite and for the three bench documents
+// (some four thousand parses of those, about 20 s under ASan).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,10 +49,10 @@ struct Tally {
   uint64_t falseSuccesses = 0;
 };
 
-// Runs `attempt` with the k-th request failing, for k = 1, 1 + stride, ... until a run needs fewer
-// than k requests.
-void forEveryFailure(uint64_t stride, Tally& tally, const std::function<Outcome()>& attempt) {
-  for (uint64_t k = 1;; k += stride) {
+// Runs `attempt` with the k-th request failing, for k = 1, 2, ... until a run needs fewer than k
+// requests.
+void forEveryFailure(Tally& tally, const std::function<Outcome()>& attempt) {
+  for (uint64_t k = 1;; ++k) {
     NodeHeap::failRequest(k);
     const Outcome outcome = attempt();
     const bool failed = !NodeHeap::failurePending();
@@ -85,11 +83,11 @@ bool isEmptied(const JsonObject& doc) {
 
 // A parse under failure: success gives the whole document, anything else the failure's code and
 // an empty target.
-void parseUnderFailure(const std::u16string& text, uint64_t stride, Tally& tally) {
+void parseUnderFailure(const std::u16string& text, Tally& tally) {
   JsonObject reference;
   const ParseResult expected = reference.parseW(text);
   const std::u16string whole = reference.toTextW();
-  forEveryFailure(stride, tally, [&] {
+  forEveryFailure(tally, [&] {
     JsonObject doc;
     const ParseResult result = doc.parseW(text);
     if (result.code == expected.code) return doc.toTextW() == whole ? Outcome::Whole : Outcome::FalseSuccess;
@@ -116,7 +114,7 @@ TEST(MemoryFailure, EveryTestSuiteFileParsesWholeOrReportsTheFailure) {
   Tally tally;
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    parseUnderFailure(os::wideFromUtf8(contentOf(file)), 1, tally);
+    parseUnderFailure(os::wideFromUtf8(contentOf(file)), tally);
   }
   report("test suite files", tally);
 }
@@ -124,15 +122,10 @@ TEST(MemoryFailure, EveryTestSuiteFileParsesWholeOrReportsTheFailure) {
 TEST(MemoryFailure, TheBenchDocumentsParseWholeOrReportTheFailure) {
   const auto files = filesIn(CORVALIN_BENCH_DATA_DIR);
   if (files.empty()) GTEST_SKIP() << "no bench documents in " << CORVALIN_BENCH_DATA_DIR;
-  const char* every = std::getenv("CORVALIN_EVERY_FAILURE");
-  const bool everyK = every && std::string(every) == "1";
   for (const auto& file : files) {
     SCOPED_TRACE(file.filename().string());
-    const std::u16string text = os::wideFromUtf8(contentOf(file));
-    // About one request per page of nodes: the stride sees a few hundred k over the document.
-    const uint64_t stride = everyK ? 1 : 1 + text.size() / 60000;
     Tally tally;
-    parseUnderFailure(text, stride, tally);
+    parseUnderFailure(os::wideFromUtf8(contentOf(file)), tally);
     report(file.filename().string().c_str(), tally);
   }
 }
@@ -182,7 +175,7 @@ TEST(MemoryFailure, EveryEditReportsSuccessOnlyWithItsWholeEffect) {
     }
   }
   Tally tally;
-  forEveryFailure(1, tally, [&] {
+  forEveryFailure(tally, [&] {
     JsonObject doc;
     for (size_t s = 0; s < editSteps().size(); ++s) {
       const Step& step = editSteps()[s];
