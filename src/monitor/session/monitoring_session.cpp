@@ -12,16 +12,12 @@ namespace corvalin::monitor {
 
 namespace {
 
-ChatKind chatKindOf(std::string_view sessionKind) {
-  return sessionKind == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
-}
-
 // The SessionExpiryWorker. The kind is read first (so a session's keys are written before
 // it starts); target and reference are read after the wait, so they reflect the latest
 // refresh. Ended during its wait or its send, it does nothing more.
 void runSessionExpiry(PluginState& state, os::StopToken& stop) {
   const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+  const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
   const auto lifetime =
       kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
   if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
@@ -67,6 +63,13 @@ bool closeSession(PluginState& state) {
   return false;
 }
 
+void endSession(PluginState& state) {
+  if (!sessionOpen(state)) return;
+  // Addressed while config.ini still says where the session is.
+  OutboundMessage farewell = sessionMessage(state, "结束");
+  if (closeSession(state)) state.outbox.send(std::move(farewell));
+}
+
 std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
   if (!state.sessionWorker.running()) return std::nullopt;
   const auto lifetime =
@@ -80,12 +83,12 @@ std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, Cha
 }
 
 ChatKind sessionChatKind(const PluginState& state) {
-  return chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
+  return chatKindOfSession(state.dataFolder().read(datafiles::kSessionKindKey));
 }
 
 OutboundMessage sessionMessage(const PluginState& state, std::string text) {
   const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+  const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
   return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), state.sessionReplyRef.get()};
 }
 

@@ -14,6 +14,8 @@
 
 namespace corvalin::monitor {
 
+inline constexpr char kSessionWord[] = "监控";
+
 bool sessionOpen(const PluginState& state);
 
 // Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing. False
@@ -28,6 +30,11 @@ void refreshSession(PluginState& state, std::string_view replyRef);
 // nothing. False when config.ini could not be deleted: the session then stays open, with a
 // fresh lifetime.
 [[nodiscard]] bool closeSession(PluginState& state);
+
+// Ends an open session as the end of its lifetime does: "结束" into its chat, config.ini
+// deleted; for a session whose master is no longer the master. Nothing when none is open, or
+// when config.ini could not be deleted (the session then stays open).
+void endSession(PluginState& state);
 
 // How long the open session of `kind` has left: its lifetime from the start of the running
 // SessionExpiryWorker, never below 0. Nothing when no worker runs: the session then does not
