@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "json/cp936_pairs.h"
 #include "json/unit_vectors.h"
 #include "os/codec.h"
 
@@ -28,12 +27,7 @@ std::string_view upToNul(std::string_view text) noexcept {
 
 std::u16string wideArgument(std::string_view text) noexcept {
   try {
-    text = upToNul(text);
-    std::u16string wide(text.size(), u'\0');
-    const ptrdiff_t length = decodeCp936(text, wide.data());
-    if (length < 0) return os::toWide(text);
-    wide.resize(static_cast<size_t>(length));
-    return wide;
+    return os::toWide(upToNul(text));
   } catch (const std::bad_alloc&) {
     return {};
   }
@@ -41,11 +35,7 @@ std::u16string wideArgument(std::string_view text) noexcept {
 
 std::string narrowResult(std::u16string_view text) noexcept {
   try {
-    text = upToNul(text);
-    if (!isAscii(text)) return os::fromWide(text);
-    std::string narrow(text.size(), '\0');
-    narrowAscii(text, narrow.data());
-    return narrow;
+    return os::fromWide(upToNul(text));
   } catch (const std::bad_alloc&) {
     return {};
   }
