@@ -42,8 +42,8 @@ std::vector<std::string> DataFolder::keys(std::string_view file, std::string_vie
   return store_->keys(pathOf(file), section);
 }
 
-bool DataFolder::removeKey(std::string_view file, std::string_view section, std::string_view key) const {
-  return store_->removeKey(pathOf(file), section, key);
+bool DataFolder::removeEvery(std::string_view file, std::string_view section, std::string_view key) const {
+  return store_->removeEvery(pathOf(file), section, key);
 }
 
 bool DataFolder::exists(std::string_view file) const { return files_->exists(pathOf(file)); }

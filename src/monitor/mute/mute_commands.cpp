@@ -68,8 +68,10 @@ void listMutedSources(PluginState& state, const ChatMessage& message) {
 }
 
 void unmuteSource(PluginState& state, const ChatMessage& message) {
+  // A number too large for the list is no position in it, however its low bits read.
+  const std::optional<int32_t> position = TextToIntUnwrapped(afterWord(message, kUnmuteWord));
   const MuteList::Unmuted unmuted =
-      state.muteList.unmute(state.dataFolder(), TextToInt(afterWord(message, kUnmuteWord)));
+      position ? state.muteList.unmute(state.dataFolder(), *position) : MuteList::Unmuted{};
   if (!unmuted.source) {
     reply(state, message, "序号不存在，请重新输入");
   } else if (unmuted.outcome == MuteList::Outcome::kFailed) {
