@@ -35,7 +35,7 @@ void StopToken::wake() {
 
 // Shared with the thread, so that a thread let go by the destructor uses nothing freed.
 struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker::Core> {
-  Core(Clock& c, Turn t) : clock(c), turn(std::move(t)) {}
+  Core(const Platform& p, Turn t) : platform(p), turn(std::move(t)) {}
 
   // The thread's life: turns and waits while it is the worker's current thread (`mine` is
   // the generation it was started in) and the worker is open.
@@ -55,7 +55,7 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
         woken = false;
       }
       const std::optional<std::chrono::milliseconds> wait = turn();
-      StopToken nap(clock);
+      StopToken nap(platform.clock());
       {
         MutexLock lock(mutex);
         if (closed || generation != mine) return;
@@ -73,7 +73,7 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
     if (napping) napping->requestStop();
   }
 
-  Clock& clock;
+  const Platform& platform;
   const Turn turn;
   mutable Mutex mutex;
   std::unique_ptr<Thread> thread GUARDED_BY(mutex);  // the thread started last, until joined
@@ -85,7 +85,8 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
   StopToken* napping GUARDED_BY(mutex) = nullptr;  // the wait between turns
 };
 
-CancellableWorker::CancellableWorker(Clock& clock, Turn turn) : core_(std::make_shared<Core>(clock, std::move(turn))) {}
+CancellableWorker::CancellableWorker(const Platform& platform, Turn turn)
+    : core_(std::make_shared<Core>(platform, std::move(turn))) {}
 
 CancellableWorker::~CancellableWorker() {
   MutexLock lock(core_->mutex);
@@ -121,7 +122,7 @@ void CancellableWorker::requestStop() {
   core_->cutWait();
 }
 
-void CancellableWorker::stop() {
+bool CancellableWorker::stop() {
   std::unique_ptr<Thread> ending;
   {
     MutexLock lock(core_->mutex);
@@ -133,10 +134,11 @@ void CancellableWorker::stop() {
       ++core_->generation;
       core_->active = false;
       ending->detach();
-      return;
+      return false;
     }
   }
   if (ending) ending->join();
+  return true;
 }
 
 void CancellableWorker::reopen() {

@@ -48,7 +48,8 @@ class CancellableWorker {
   // must not throw.
   using Turn = std::function<std::optional<std::chrono::milliseconds>()>;
 
-  CancellableWorker(Clock& clock, Turn turn);
+  // Its waits are on the platform's clock as it is when the worker waits.
+  CancellableWorker(const Platform& platform, Turn turn);
   // Never joins (at unload a join could deadlock the loader): a thread still running is asked
   // to end and let go, and keeps what it uses alive. stop() is the way to end it.
   ~CancellableWorker();
@@ -61,9 +62,10 @@ class CancellableWorker {
   // Closes the worker: no turn starts any more and a wait ends at once; returns without
   // waiting for a turn under way.
   void requestStop();
-  // Closes it and waits until its thread has ended (a turn under way ends first). Called on
-  // the worker's own thread it lets the thread go instead, to end after its turn.
-  void stop();
+  // Closes it and waits until its thread has ended (a turn under way ends first); true then.
+  // Called on the worker's own thread it lets the thread go instead, to end after its turn,
+  // and returns false.
+  bool stop();
   // Takes work again after a stop.
   void reopen();
 

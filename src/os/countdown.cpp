@@ -5,13 +5,13 @@
 
 namespace corvalin::os {
 
-Countdown::Countdown(Clock& clock, Action action)
-    : clock_(clock), action_(std::move(action)), worker_(clock, [this] { return turn(); }) {}
+Countdown::Countdown(const Platform& platform, Action action)
+    : platform_(platform), action_(std::move(action)), worker_(platform, [this] { return turn(); }) {}
 
 void Countdown::restart(std::chrono::milliseconds duration) {
   {
     MutexLock lock(mutex_);
-    deadline_ = clock_.monotonicNow() + duration;
+    deadline_ = platform_.clock().monotonicNow() + duration;
     ++generation_;
   }
   worker_.wake();
@@ -25,7 +25,7 @@ void Countdown::cancel() {
 std::optional<std::chrono::milliseconds> Countdown::remaining() const {
   MutexLock lock(mutex_);
   if (!deadline_) return std::nullopt;
-  return std::max(std::chrono::milliseconds(0), *deadline_ - clock_.monotonicNow());
+  return std::max(std::chrono::milliseconds(0), *deadline_ - platform_.clock().monotonicNow());
 }
 
 bool Countdown::running() const {
@@ -38,9 +38,9 @@ void Countdown::requestStop() {
   worker_.requestStop();
 }
 
-void Countdown::stop() {
+bool Countdown::stop() {
   forget();
-  worker_.stop();
+  return worker_.stop();
 }
 
 void Countdown::reopen() { worker_.reopen(); }
@@ -56,7 +56,7 @@ std::optional<std::chrono::milliseconds> Countdown::turn() {
   {
     MutexLock lock(mutex_);
     if (!deadline_) return std::nullopt;
-    const std::chrono::milliseconds now = clock_.monotonicNow();
+    const std::chrono::milliseconds now = platform_.clock().monotonicNow();
     if (now < *deadline_) return *deadline_ - now;
     firing = generation_;
   }

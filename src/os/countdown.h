@@ -22,7 +22,8 @@ class Countdown {
   // a newer deadline owns.
   using Action = std::function<void(const std::function<bool()>& superseded)>;
 
-  Countdown(Clock& clock, Action action);
+  // On the platform's clock as it is when the countdown is used.
+  Countdown(const Platform& platform, Action action);
   Countdown(const Countdown&) = delete;
   Countdown& operator=(const Countdown&) = delete;
 
@@ -38,9 +39,9 @@ class Countdown {
 
   // Cancels and closes the worker; returns without waiting.
   void requestStop() EXCLUDES(mutex_);
-  // Cancels, closes the worker and waits for its thread (an action under way ends first),
-  // unless called from the action itself.
-  void stop() EXCLUDES(mutex_);
+  // Cancels, closes the worker and waits for its thread (an action under way ends first);
+  // false when called from the action itself, which then ends after it.
+  bool stop() EXCLUDES(mutex_);
   // Takes deadlines again after a stop.
   void reopen();
 
@@ -48,7 +49,7 @@ class Countdown {
   std::optional<std::chrono::milliseconds> turn() EXCLUDES(mutex_);
   void forget() EXCLUDES(mutex_);
 
-  Clock& clock_;
+  const Platform& platform_;
   const Action action_;
   mutable Mutex mutex_;
   std::optional<std::chrono::milliseconds> deadline_ GUARDED_BY(mutex_);  // on the monotonic time

@@ -6,6 +6,7 @@
 #include "monitor/events/event_handler.h"
 #include "monitor/state/internal_error.h"
 #include "os/platform.h"
+#include "os/thread.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
 #include "shell/plugin_identity.h"
@@ -34,8 +35,22 @@ Result guarded(Result fallback, Work&& work) noexcept {
   const corvalin::shell::ExportGate::Pass pass(module.gate);
   if (!pass) return fallback;
   module.quiet = false;
+  // A stop line waits for the calls inside, so that what they still send is counted in it.
+  const corvalin::monitor::Outbox::Caller caller(module.state.outbox);
   return corvalin::monitor::withErrorBarrier(module.state, fallback, [&] { return work(module.state); });
 }
+
+// Marks the thread that is inside Init or Uninit while it lives.
+class LifecycleTurn {
+ public:
+  LifecycleTurn(PluginModule& module, uint64_t thread) : module_(module) { module_.lifecycleThread = thread; }
+  ~LifecycleTurn() { module_.lifecycleThread = 0; }
+  LifecycleTurn(const LifecycleTurn&) = delete;
+  LifecycleTurn& operator=(const LifecycleTurn&) = delete;
+
+ private:
+  PluginModule& module_;
+};
 
 template <typename Work>
 void guarded(Work&& work) noexcept {
@@ -47,10 +62,15 @@ void guarded(Work&& work) noexcept {
 
 }  // namespace
 
+// Init or Uninit called from inside one of them on the same thread does nothing.
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
   PluginModule& module = pluginModule();
+  const uint64_t thread = corvalin::os::currentThreadId();
+  if (module.lifecycleThread.load() == thread) return 0;
   {
     corvalin::os::MutexLock lock(module.lifecycle);
+    const LifecycleTurn turn(module, thread);
+    module.state.reopenWorkers();
     module.gate.open();
   }
   return guarded(0, [&](PluginState& state) {
@@ -59,16 +79,19 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
   });
 }
 
+// Called from inside a host function (on a callback's thread or a worker's) it returns: it
+// cannot wait for the call it is in, which ends after that host function returns.
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() {
   PluginModule& module = pluginModule();
+  const uint64_t thread = corvalin::os::currentThreadId();
+  if (module.lifecycleThread.load() == thread) return;
   corvalin::os::MutexLock lock(module.lifecycle);
+  const LifecycleTurn turn(module, thread);
   module.gate.closeAndDrain();
   bool ended = false;
-  corvalin::monitor::withErrorBarrier(module.state, [&] {
-    corvalin::shell::uninitPlugin(module.state);
-    ended = true;
-  });
-  // Workers that an exception may have left running keep the module from being freed.
+  corvalin::monitor::withErrorBarrier(module.state, [&] { ended = corvalin::shell::uninitPlugin(module.state); });
+  // Workers that an exception may have left running, or that called Uninit themselves and end
+  // after it, keep the module from being freed.
   if (ended) module.quiet = true;
 }
 

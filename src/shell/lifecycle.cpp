@@ -39,20 +39,12 @@ void enablePlugin(monitor::PluginState& state) {
   state.masterId.set(folder.read(datafiles::kMasterIdKey));
 }
 
-void uninitPlugin(monitor::PluginState& state) {
-  // Every worker is asked to end, and the line counting the sends dropped is written, before
-  // any worker is waited for: a slow host then delays Uninit by about one call.
-  state.repeatSenders.requestStop();
-  state.cleanupWorker.end();
-  state.sessionWorker.end();
-  state.outbox.beginStop();
-  state.repeatSenders.stop();
-  state.cleanupWorker.join();
-  state.sessionWorker.join();
-  state.outbox.stop();
+bool uninitPlugin(monitor::PluginState& state) {
+  const bool ended = state.stopWorkers();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
   std::ignore = folder.remove(datafiles::kSessionFile);
+  return ended;
 }
 
 const char* pluginVersion(monitor::PluginState& state) {

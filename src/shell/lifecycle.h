@@ -15,9 +15,10 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
 // Enable: creates the data directory and reads the master's id.
 void enablePlugin(monitor::PluginState& state);
 
-// Uninit: ends the tracked workers, drops the sends still waiting (one line in the host's log
-// counts them) and deletes the transient files.
-void uninitPlugin(monitor::PluginState& state);
+// Uninit: ends the workers, drops the sends still waiting (one line in the host's log counts
+// them) and deletes the transient files. False when a worker called it and so could not be
+// waited for (it ends after its current call).
+bool uninitPlugin(monitor::PluginState& state);
 
 // GetPluginVersion: the version text, valid until the next call.
 const char* pluginVersion(monitor::PluginState& state);

@@ -122,9 +122,9 @@ TEST(SendOutcome, EveryAnswerOfTheTableReadsAsTheScriptReaderReadsIt) {
 // text inserted, deleted or replaced, one to three times.
 TEST(SendOutcome, RandomEditsOfTheRefusalReadAsTheScriptReaderReadsThem) {
 #ifdef _WIN32
-  constexpr int kEdits = 300;  // the script control takes milliseconds per load
+  constexpr int kEdits = 200;  // the script control takes milliseconds per load
 #else
-  constexpr int kEdits = 2000;
+  constexpr int kEdits = 600;  // each load sets a fresh engine up
 #endif
   const std::string pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", " ", "\t", "\n", "0", "1", "-", ".",
                                 "e", "u", "a", "m", "x", "'", "\\u", "\\u0061", "null", "true", kLimit, "\x81"};

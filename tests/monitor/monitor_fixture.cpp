@@ -14,10 +14,7 @@ MonitorTest::MonitorTest() {
 }
 
 MonitorTest::~MonitorTest() {
-  state.repeatSenders.stop();
-  state.sessionWorker.join();
-  state.cleanupWorker.join();
-  state.outbox.stop();
+  state.stopWorkers();
 }
 
 void MonitorTest::bindMaster(const std::string& id) { state.masterId.set(id); }

@@ -29,10 +29,12 @@ bool eventually(Condition condition) {
   return true;
 }
 
+Platform on(Clock& clock) { return Platform(systemFileSystem(), clock, systemRandom()); }
+
 // A worker whose turns are counted and whose every turn asks for the wait the test set.
 struct CountedWorker {
-  explicit CountedWorker(Clock& clock)
-      : worker(clock, [this]() -> std::optional<std::chrono::milliseconds> {
+  explicit CountedWorker(const Platform& platform)
+      : worker(platform, [this]() -> std::optional<std::chrono::milliseconds> {
           ++turns;
           std::lock_guard lock(mutex);
           return next;
@@ -51,7 +53,8 @@ struct CountedWorker {
 
 TEST(CancellableWorker, RunsOnlyWhenWokenWaitsBetweenTurnsAndEndsWhenNothingIsLeft) {
   testing::ManualClock clock;
-  CountedWorker counted(clock);
+  const Platform platform = on(clock);
+  CountedWorker counted(platform);
   EXPECT_FALSE(counted.worker.running());  // no thread before there is work
   counted.askFor(100ms);
   counted.worker.wake();
@@ -78,7 +81,8 @@ TEST(CancellableWorker, AWakeCutsTheWaitShortAndAWakeDuringATurnIsNotLost) {
   std::atomic<int> turns{0};
   std::atomic<bool> wakeInside{true};
   CancellableWorker* self = nullptr;
-  CancellableWorker worker(clock, [&]() -> std::optional<std::chrono::milliseconds> {
+  const Platform platform = on(clock);
+  CancellableWorker worker(platform, [&]() -> std::optional<std::chrono::milliseconds> {
     if (++turns == 1 && wakeInside) self->wake();  // new work while the turn runs
     return 1h;
   });
@@ -94,7 +98,8 @@ TEST(CancellableWorker, AWakeCutsTheWaitShortAndAWakeDuringATurnIsNotLost) {
 
 TEST(CancellableWorker, AStopCutsTheWaitJoinsTheThreadAndTakesNoFurtherTurnUntilReopened) {
   testing::ManualClock clock;
-  CountedWorker counted(clock);
+  const Platform platform = on(clock);
+  CountedWorker counted(platform);
   counted.askFor(1h);
   counted.worker.wake();
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
@@ -116,7 +121,8 @@ TEST(CancellableWorker, AStopFromInsideATurnReturnsAndTheThreadEndsAfterIt) {
   std::atomic<int> turns{0};
   std::atomic<bool> stopReturned{false};
   CancellableWorker* self = nullptr;
-  CancellableWorker worker(clock, [&]() -> std::optional<std::chrono::milliseconds> {
+  const Platform platform = on(clock);
+  CancellableWorker worker(platform, [&]() -> std::optional<std::chrono::milliseconds> {
     ++turns;
     self->stop();
     stopReturned = true;
@@ -134,7 +140,8 @@ TEST(CancellableWorker, AStopFromInsideATurnReturnsAndTheThreadEndsAfterIt) {
 TEST(Countdown, TheActionRunsOnceWhenTheDeadlinePassesAndARestartMovesIt) {
   testing::ManualClock clock;
   std::atomic<int> fired{0};
-  Countdown countdown(clock, [&](const std::function<bool()>&) { ++fired; });
+  const Platform platform = on(clock);
+  Countdown countdown(platform, [&](const std::function<bool()>&) { ++fired; });
   EXPECT_EQ(countdown.remaining(), std::nullopt);
   countdown.restart(290s);
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
@@ -157,7 +164,8 @@ TEST(Countdown, TheActionRunsOnceWhenTheDeadlinePassesAndARestartMovesIt) {
 TEST(Countdown, ACancelledOrStoppedCountdownNeverActs) {
   testing::ManualClock clock;
   std::atomic<int> fired{0};
-  Countdown countdown(clock, [&](const std::function<bool()>&) { ++fired; });
+  const Platform platform = on(clock);
+  Countdown countdown(platform, [&](const std::function<bool()>&) { ++fired; });
   countdown.restart(1s);
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   countdown.cancel();
@@ -183,7 +191,8 @@ TEST(Countdown, AnActionLearnsThatARestartSupersededIt) {
   std::atomic<bool> inside{false}, release{false};
   std::vector<bool> superseded;
   std::mutex mutex;
-  Countdown countdown(clock, [&](const std::function<bool()>& isSuperseded) {
+  const Platform platform = on(clock);
+  Countdown countdown(platform, [&](const std::function<bool()>& isSuperseded) {
     inside = true;
     while (!release) std::this_thread::yield();
     std::lock_guard lock(mutex);

@@ -26,7 +26,7 @@ PluginStatus currentStatus(PluginState& state) {
   status.version = state.pluginVersion.get();
   if (sessionOpen(state)) {
     status.session = sessionChatKind(state);
-    status.timeLeft = sessionTimeLeft(state, *status.session);
+    status.timeLeft = sessionTimeLeft(state);
   }
   status.registryEntries = state.replyRegistry.count(folder);
   status.mutedSources = state.muteList.sources(folder).size();

@@ -8,7 +8,6 @@
 #include "monitor/commands/master_binding.h"
 #include "monitor/delivery/reply.h"
 #include "monitor/repeat/repeat_arguments.h"
-#include "monitor/repeat/repeat_send_worker.h"
 #include "monitor/state/internal_error.h"
 
 namespace corvalin::monitor {
@@ -23,18 +22,14 @@ std::string_view argumentsAfter(const ChatMessage& message, std::string_view wor
   return std::string_view(message.text).substr(word.size());
 }
 
-// Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job. They
-// are sends the plugin holds until each has ended, so that a stop that drops them counts them.
+// The repetitions go to the outbox, each an entry of its chat's lane that the outbox's worker
+// sends and resends. What each sends is its `RepeatJob` read back from the job's text.
 void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& arguments, std::string_view target,
                       std::string_view reference) {
   if (arguments.count < 1) return;
-  state.outbox.holdElsewhere(static_cast<size_t>(arguments.count));
-  state.repeatSenders.submit(
-      state.clock(),
-      [&state, kind, job = repeatJobText(arguments.content, target, reference)](os::StopToken& token) {
-        withErrorBarrier(state, [&] { runRepeatSendWorker(state, kind, job, token); });
-      },
-      arguments.count);
+  RepeatJob job = parseRepeatJob(repeatJobText(arguments.content, target, reference));
+  state.outbox.sendRepeated({kind, std::move(job.target), std::move(job.content), std::move(job.reference)},
+                            arguments.count);
 }
 
 }  // namespace
@@ -67,12 +62,11 @@ bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId) {
   return mode != "主人触发" || isMaster(state, senderId);
 }
 
-void restartRepeatCleanup(PluginState& state) {
-  state.cleanupWorker.replace(state.clock(), [&state](os::StopToken& token) {
-    withErrorBarrier(state, [&] {
-      if (token.waitFor(state.timings.callbackLifetime))
-        std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
-    });
+void restartRepeatCleanup(PluginState& state) { state.repeatCleanup.restart(state.timings.callbackLifetime); }
+
+void forgetCallback(PluginState& state, const std::function<bool()>& superseded) {
+  withErrorBarrier(state, [&] {
+    if (!superseded()) std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
   });
 }
 

@@ -4,6 +4,7 @@
 // `RepeatCleanupWorker` forgets it.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "monitor/chat/chat_message.h"
@@ -20,14 +21,15 @@ void activateRepeatWithoutMention(PluginState& state, const ChatMessage& message
 // 无艾特复读 followed by arguments. Subject to the trigger mode; needs a registered callback id.
 void repeatWithoutMention(PluginState& state, const ChatMessage& message);
 
-// True unless the mode is "主人触发" and the sender is not the master. A missing key reads
-// as "所有人触发".
 // The trigger mode (key 触发模式 of 主人.ini): true unless the mode is "主人触发" and the
 // sender is not the master. A missing key reads as "所有人触发".
 bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId);
 
-// `RepeatCleanupWorker`: ends the running cleanup worker, then starts one that deletes 复读.ini after
-// `timings.callbackLifetime`.
+// `RepeatCleanupWorker`: 复读.ini is deleted `timings.callbackLifetime` from now, instead of at
+// the time set before.
 void restartRepeatCleanup(PluginState& state);
+
+// The end of the callback's lifetime: deletes 复读.ini, unless a restart or a stop came first.
+void forgetCallback(PluginState& state, const std::function<bool()>& superseded);
 
 }  // namespace corvalin::monitor

@@ -1,6 +1,5 @@
 #include "monitor/session/monitoring_session.h"
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -16,22 +15,23 @@ ChatKind chatKindOf(std::string_view sessionKind) {
   return sessionKind == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
 }
 
-// The SessionExpiryWorker. The kind is read first (so a session's keys are written before
-// it starts); target and reference are read after the wait, so they reflect the latest
-// refresh. Ended during its wait or its send, it does nothing more.
-void runSessionExpiry(PluginState& state, os::StopToken& stop) {
-  const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
-  sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
-  // Ended during the send (refreshed meanwhile): the session it would close lives on.
-  if (stop.stopRequested()) return;
-  std::ignore = folder.remove(datafiles::kSessionFile);
+std::chrono::milliseconds lifetimeOf(const PluginState& state, ChatKind kind) {
+  return kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
 }
 
 }  // namespace
+
+void expireSession(PluginState& state, const std::function<bool()>& superseded) {
+  withErrorBarrier(state, [&] {
+    // Target and reference are read now, so they reflect the latest refresh.
+    const datafiles::DataFolder folder = state.dataFolder();
+    const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+    sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
+    // Refreshed or ended during the send: the session it would close lives on.
+    if (superseded()) return;
+    std::ignore = folder.remove(datafiles::kSessionFile);
+  });
+}
 
 bool sessionOpen(const PluginState& state) { return state.dataFolder().exists(datafiles::kSessionFile); }
 
@@ -48,35 +48,23 @@ bool openSession(PluginState& state, ChatKind kind, std::string_view target, std
 }
 
 void refreshSession(PluginState& state, std::string_view replyRef) {
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    state.sessionStart = state.clock().monotonicNow();
-  }
-  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
-    withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
-  });
+  // The lifetime is the kind's as config.ini says now: a session's keys are written first.
+  const ChatKind kind = chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
   state.sessionReplyRef.set(replyRef);
+  state.sessionExpiry.restart(lifetimeOf(state, kind));
 }
 
 bool closeSession(PluginState& state) {
-  // Ending the worker first: once config.ini is gone it must not still say "结束".
-  state.sessionWorker.end();
+  // Ending the countdown first: once config.ini is gone it must not still say "结束".
+  state.sessionExpiry.cancel();
   if (state.dataFolder().remove(datafiles::kSessionFile)) return true;
   // Still open: it keeps a lifetime.
   refreshSession(state, state.sessionReplyRef.get());
   return false;
 }
 
-std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
-  if (!state.sessionWorker.running()) return std::nullopt;
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  std::chrono::milliseconds started;
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    started = state.sessionStart;
-  }
-  return std::max(std::chrono::milliseconds(0), started + lifetime - state.clock().monotonicNow());
+std::optional<std::chrono::milliseconds> sessionTimeLeft(const PluginState& state) {
+  return state.sessionExpiry.remaining();
 }
 
 ChatKind sessionChatKind(const PluginState& state) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,19 +21,22 @@ bool sessionOpen(const PluginState& state);
 // when config.ini could not be written: then no session is open.
 [[nodiscard]] bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef);
 
-// Ends the running SessionExpiryWorker, starts a new one, and makes `replyRef` the id that
-// session traffic answers.
+// Restarts the session's lifetime (the SessionExpiryWorker's countdown), and makes `replyRef`
+// the id that session traffic answers.
 void refreshSession(PluginState& state, std::string_view replyRef);
+
+// The end of the lifetime: "结束" into the session's chat, then config.ini deleted, unless the
+// session was refreshed or ended meanwhile (`superseded`).
+void expireSession(PluginState& state, const std::function<bool()>& superseded);
 
 // Ends the SessionExpiryWorker (which then sends nothing) and deletes config.ini. Sends
 // nothing. False when config.ini could not be deleted: the session then stays open, with a
 // fresh lifetime.
 [[nodiscard]] bool closeSession(PluginState& state);
 
-// How long the open session of `kind` has left: its lifetime from the start of the running
-// SessionExpiryWorker, never below 0. Nothing when no worker runs: the session then does not
-// close by itself.
-std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind);
+// How long the open session has left: its lifetime from the last refresh, never below 0.
+// Nothing when no lifetime runs: the session then does not close by itself.
+std::optional<std::chrono::milliseconds> sessionTimeLeft(const PluginState& state);
 
 // The open session's kind as config.ini says: "假" is one-to-one, any other value (a
 // missing key included) a group.

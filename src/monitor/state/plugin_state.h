@@ -13,23 +13,29 @@
 #include "monitor/delivery/outbox.h"
 #include "monitor/mute/mute_list.h"
 #include "monitor/registry/reply_registry.h"
-#include "monitor/repeat/repeat_sender_pool.h"
 #include "monitor/state/shared_text.h"
 #include "monitor/state/timings.h"
-#include "monitor/state/worker_slot.h"
+#include "os/countdown.h"
 #include "os/mutex.h"
 #include "os/platform.h"
 
 namespace corvalin::monitor {
 
 struct PluginState {
+  PluginState();
+  PluginState(const PluginState&) = delete;
+  PluginState& operator=(const PluginState&) = delete;
+
+  Timings timings;
+  // The files, the clock and the random source; the store reads and writes the data files
+  // through the same files. The workers wait on this clock as it is when they wait.
+  os::Platform platform = os::systemPlatform();
+  datafiles::IniStore* iniStore = &datafiles::systemIniStore();
+
   SharedText dataDirectory;
   SharedText masterId;
-  WorkerSlot sessionWorker;
-  // When the running SessionExpiryWorker started, on the clock's monotonic time: its session
-  // closes a lifetime later.
-  os::Mutex sessionStartMutex;
-  std::chrono::milliseconds sessionStart GUARDED_BY(sessionStartMutex){0};
+  // The SessionExpiryWorker: closes the monitoring session at the end of its lifetime.
+  os::Countdown sessionExpiry;
   SharedText sessionReplyRef;
   gateway::HostGateway gateway;
   // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
@@ -43,18 +49,11 @@ struct PluginState {
   SharedText pluginDescription;
   // The version the plugin introduces itself with, for 状态 (versionText is what the host got).
   SharedText pluginVersion;
-  WorkerSlot cleanupWorker;
-  // The threads that send repetitions; Uninit stops them with the tracked workers.
-  RepeatSenderPool repeatSenders;
+  // The RepeatCleanupWorker: forgets the registered callback id.
+  os::Countdown repeatCleanup;
   // GetPluginVersion hands out a pointer into this text; it stays valid until the next call.
   os::Mutex versionTextMutex;
   std::string versionText GUARDED_BY(versionTextMutex);
-
-  Timings timings;
-  // The files, the clock and the random source; the store reads and writes the data files
-  // through the same files.
-  os::Platform platform = os::systemPlatform();
-  datafiles::IniStore* iniStore = &datafiles::systemIniStore();
 
   datafiles::DataFolder dataFolder() const {
     return datafiles::DataFolder(dataDirectory.get(), *iniStore, platform.files());
@@ -64,6 +63,14 @@ struct PluginState {
   // Every text the plugin sends goes through it. Sending is no change of the state as its
   // readers see it, and the outbox guards itself: handlers that only read the state send too.
   mutable Outbox outbox{gateway, platform, timings};
+
+  // Ends every worker: each is asked to end first, then each is waited for, so that a slow
+  // host delays this by about one call. A worker that calls this from inside its own work is
+  // not waited for: it ends after the step it is in, and the result is false. The outbox writes
+  // its stop line.
+  bool stopWorkers();
+  // Takes work again after stopWorkers().
+  void reopenWorkers();
 };
 
 }  // namespace corvalin::monitor

@@ -145,7 +145,7 @@ TEST_F(OutboxTest, ASendStillRefusedWhenItsWindowEndsIsGivenUpAndLoggedTheNextOn
   EXPECT_EQ(sendTimes().back(), 289900ms);
   refuseWhen({});
   advanceWorker(100ms, 2);  // 290 s: the first is given up, the second is delivered
-  EXPECT_EQ(takeCalls(), (Calls{logLine("「Corvalin」未送达：群┃GROUP0001...───────────────\r\n┃收到"),
+  EXPECT_EQ(takeCalls(), (Calls{logLine("「Corvalin」未送达：群┃GROUP0001...───────────────  ┃收到"),
                                 groupSend(kGroupA, "第二条", "r")}));
   EXPECT_EQ(sendTimes().back(), 290000ms);
   EXPECT_EQ(outcomes(), (std::vector<std::pair<std::string, Delivery>>{{forward, Delivery::kGivenUp},
@@ -211,6 +211,7 @@ TEST_F(OutboxTest, TheCallingThreadTellsARefusalFromAnAnswerThatMentionsIt) {
     EXPECT_EQ(state.outbox.waiting(), c.held ? 2u : 0u);
     EXPECT_EQ(state.outbox.workerRunning(), c.held);
     state.outbox.stop();
+    state.outbox.reopen();
     takeCalls();
   }
 }
@@ -243,7 +244,10 @@ TEST_F(OutboxTest, StopDropsTheWaitingSendsCountsThemInOneLineAndEndsTheWorker) 
   clock.advance(1h);
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_TRUE(outcomes().empty());  // a stopping plugin answers nothing more
-  // It takes work again.
+  // Closed, it sends nothing; reopened (a new Init), it takes work again.
+  sendToGroup(kGroupA, "停止之后");
+  EXPECT_EQ(takeCalls(), Calls{logLine("「Corvalin」未送达：插件停止，1条消息未发出")});
+  state.outbox.reopen();
   refuseWhen({});
   sendToGroup(kGroupA, "又来了");
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroupA, "又来了", "r")});

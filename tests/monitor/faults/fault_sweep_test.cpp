@@ -230,9 +230,7 @@ class FaultSweep : public ::testing::Test {
     }
     Run result;
     scenario.run(state);
-    state.repeatSenders.stop();
-    state.sessionWorker.join();
-    state.cleanupWorker.join();
+    state.stopWorkers();
     if (counts)
       for (size_t k = 0; k < testing::kFileOperationKinds; ++k)
         (*counts)[k] = faulty.count(static_cast<FileOperation>(k));

@@ -19,7 +19,7 @@ struct RepeatCleanupTest : ::testing::Test {
     state.platform = os::Platform(os::systemFileSystem(), clock, os::systemRandom());
     ASSERT_TRUE(state.dataFolder().write(datafiles::kCallbackIdKey, "cb"));
   }
-  void TearDown() override { state.cleanupWorker.join(); }
+  void TearDown() override { state.stopWorkers(); }
   bool repeatFileExists() const { return state.dataFolder().exists(datafiles::kRepeatFile); }
   // Once the clock has passed the worker's end it deletes the file; this waits for that.
   bool eventuallyGone() const {
@@ -40,7 +40,7 @@ TEST_F(RepeatCleanupTest, DeletesTheRepeatFileWhenTheLifetimeIsOver) {
   EXPECT_TRUE(repeatFileExists());
   clock.advance(1ms);
   EXPECT_TRUE(eventuallyGone());
-  EXPECT_FALSE(state.cleanupWorker.running());
+  EXPECT_FALSE(state.repeatCleanup.running());
 }
 
 TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
@@ -58,7 +58,7 @@ TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
 TEST_F(RepeatCleanupTest, AnEndedWorkerDeletesNothing) {
   restartRepeatCleanup(state);
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
-  state.cleanupWorker.join();
+  state.repeatCleanup.stop();
   clock.advance(1h);
   EXPECT_TRUE(repeatFileExists());
 }

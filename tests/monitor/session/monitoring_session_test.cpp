@@ -97,7 +97,7 @@ TEST_F(MonitoringSessionTest, StoppingFromAnyChatEndsTheWorkerSoNoSecondEndFollo
   groupMessage(kGroup, kMaster, "g1", "监控");  // a one-to-one session, stopped from a group
   EXPECT_EQ(takeCalls(), (Calls{privateSend(kMaster, "开始", "m1"), groupSend(kGroup, "结束", "g1")}));
   EXPECT_FALSE(sessionOpen(state));
-  EXPECT_FALSE(state.sessionWorker.running());
+  EXPECT_FALSE(state.sessionExpiry.running());
   clock.advance(2 * kPrivateLifetime);
   EXPECT_EQ(takeCalls(), Calls{});
 
