@@ -39,34 +39,39 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
 
   // The thread's life: turns and waits while it is the worker's current thread (`mine` is
   // the generation it was started in) and the worker is open.
+  // The thread decides to leave and says so under one lock, so that a wake in between is
+  // never taken by a thread on its way out.
   void loop(uint64_t mine) EXCLUDES(mutex) {
-    struct Leaving {
-      Core& core;
-      uint64_t mine;
-      ~Leaving() {
-        MutexLock lock(core.mutex);
-        if (core.generation == mine) core.active = false;
-      }
-    } leaving{*this, mine};
     for (;;) {
       {
         MutexLock lock(mutex);
-        if (closed || generation != mine) return;
+        if (closed || generation != mine) return leave(mine);
         woken = false;
       }
-      const std::optional<std::chrono::milliseconds> wait = turn();
+      std::optional<std::chrono::milliseconds> wait;
+      try {
+        wait = turn();
+      } catch (...) {
+        MutexLock lock(mutex);
+        leave(mine);
+        throw;
+      }
       StopToken nap(platform.clock());
       {
         MutexLock lock(mutex);
-        if (closed || generation != mine) return;
+        if (closed || generation != mine) return leave(mine);
         if (woken) continue;
-        if (!wait) return;
+        if (!wait) return leave(mine);
         napping = &nap;
       }
       std::ignore = nap.waitFor(*wait);
       MutexLock lock(mutex);
       napping = nullptr;
     }
+  }
+
+  void leave(uint64_t mine) REQUIRES(mutex) {
+    if (generation == mine) active = false;
   }
 
   void cutWait() REQUIRES(mutex) {

@@ -230,6 +230,11 @@ TEST_F(MasterBindingTest, EveryChangeOfMasterIsLogged) {
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v3"),
                                                 logLine("「Corvalin」主人已变更：┃OTHER00001...")}));
   EXPECT_EQ(state.masterId.get(), kOther);
+  // An id with line breaks cannot forge a line of the log: they show as spaces.
+  const std::string forger = "EVIL\r\n「Corvalin」验证码：0123456789AB";
+  groupMessage(kGroup, forger, "v4", "#设置主人" + requestCode(forger));
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v4"),
+                                                logLine("「Corvalin」主人已变更：┃EVIL  「Corvalin」验证码：0...")}));
 }
 
 TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {
