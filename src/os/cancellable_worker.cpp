@@ -2,6 +2,7 @@
 
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace corvalin::os {
 
@@ -82,6 +83,7 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
   const Turn turn;
   mutable Mutex mutex;
   std::unique_ptr<Thread> thread GUARDED_BY(mutex);  // the thread started last, until joined
+  std::vector<std::unique_ptr<Thread>> letGo GUARDED_BY(mutex);  // stopped from inside, not yet joined
   // Grows when a thread is let go unjoined: that thread then takes no further turn.
   uint64_t generation GUARDED_BY(mutex) = 0;
   bool active GUARDED_BY(mutex) = false;  // the current thread runs its loop
@@ -100,6 +102,7 @@ CancellableWorker::~CancellableWorker() {
   ++core_->generation;
   core_->active = false;
   if (core_->thread) core_->thread->detach();
+  for (auto& thread : core_->letGo) thread->detach();
 }
 
 void CancellableWorker::wake() {
@@ -128,21 +131,27 @@ void CancellableWorker::requestStop() {
 }
 
 bool CancellableWorker::stop() {
-  std::unique_ptr<Thread> ending;
+  std::vector<std::unique_ptr<Thread>> ending;
   {
     MutexLock lock(core_->mutex);
     core_->closed = true;
     core_->cutWait();
-    ending = std::move(core_->thread);
-    if (ending && ending->isCurrent()) {
-      // A thread cannot join itself: it is let go and ends after the turn it is in.
+    std::unique_ptr<Thread> current = std::move(core_->thread);
+    if (current && current->isCurrent()) {
+      // A thread cannot join itself: it is let go, ends after the turn it is in, and the next
+      // stop from another thread joins it.
       ++core_->generation;
       core_->active = false;
-      ending->detach();
+      core_->letGo.push_back(std::move(current));
       return false;
     }
+    if (current) ending.push_back(std::move(current));
+    for (auto& thread : core_->letGo) {
+      if (!thread->isCurrent()) ending.push_back(std::move(thread));
+    }
+    std::erase(core_->letGo, nullptr);
   }
-  if (ending) ending->join();
+  for (auto& thread : ending) thread->join();
   return true;
 }
 

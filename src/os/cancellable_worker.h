@@ -64,7 +64,7 @@ class CancellableWorker {
   void requestStop();
   // Closes it and waits until its thread has ended (a turn under way ends first); true then.
   // Called on the worker's own thread it lets the thread go instead, to end after its turn,
-  // and returns false.
+  // and returns false; the next stop from another thread waits for that thread too.
   bool stop();
   // Takes work again after a stop.
   void reopen();

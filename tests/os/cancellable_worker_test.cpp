@@ -124,14 +124,15 @@ TEST(CancellableWorker, AStopFromInsideATurnReturnsAndTheThreadEndsAfterIt) {
   const Platform platform = on(clock);
   CancellableWorker worker(platform, [&]() -> std::optional<std::chrono::milliseconds> {
     ++turns;
-    self->stop();
+    EXPECT_FALSE(self->stop());
     stopReturned = true;
     return 1ms;
   });
   self = &worker;
   worker.wake();
   ASSERT_TRUE(eventually([&] { return stopReturned.load(); }));
-  ASSERT_TRUE(eventually([&] { return !worker.running(); }));
+  EXPECT_FALSE(worker.running());
+  EXPECT_TRUE(worker.stop());  // from another thread it waits for the thread let go
   clock.advance(1h);
   EXPECT_EQ(turns.load(), 1);
   EXPECT_EQ(clock.waitsBegun(), 0u);

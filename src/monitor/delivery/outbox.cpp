@@ -160,6 +160,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   // calling thread (true). While stopped it is only counted.
   std::optional<Attempt> claim(OutboundMessage& message, Completion& done, Aftermath& after) EXCLUDES(mutex) {
     os::MutexLock lock(mutex);
+    ++taken;
     if (closed) {
       ++dropped;
       finishIfQuiet(after);
@@ -185,6 +186,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
 
   void queueRepetitions(OutboundMessage& message, int count, Aftermath& after) EXCLUDES(mutex) {
     os::MutexLock lock(mutex);
+    taken += static_cast<size_t>(count);
     if (closed) {
       dropped += static_cast<size_t>(count);
       finishIfQuiet(after);
@@ -385,6 +387,7 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   size_t workerAttempts GUARDED_BY(mutex) = 0;
   // Not delivered while stopping, and not yet in a stop line.
   size_t dropped GUARDED_BY(mutex) = 0;
+  size_t taken GUARDED_BY(mutex) = 0;
   GiveUpLog log GUARDED_BY(mutex);
   std::optional<ChatKey> lastServed GUARDED_BY(mutex);
   // Written under the lock; read without it by a caller leaving, to find whether it may be
@@ -491,6 +494,11 @@ void Outbox::reopen() {
 size_t Outbox::waiting() const {
   os::MutexLock lock(core_->mutex);
   return core_->held;
+}
+
+size_t Outbox::taken() const {
+  os::MutexLock lock(core_->mutex);
+  return core_->taken;
 }
 
 bool Outbox::workerRunning() const { return core_->worker->running(); }

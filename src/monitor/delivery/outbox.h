@@ -96,6 +96,9 @@ class Outbox {
   // Sends held, waiting for the worker: what a stop now would count as dropped (besides the
   // give-ups not yet logged).
   size_t waiting() const;
+  // Sends asked of the outbox since it was made, each repetition one: every one of them ends
+  // delivered, or counted in a give-up line or a stop line.
+  size_t taken() const;
   // True while the worker runs; an idle outbox has none.
   bool workerRunning() const;
 
