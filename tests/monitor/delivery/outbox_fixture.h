@@ -36,8 +36,11 @@ class OutboxTest : public MonitorTest {
       return refuse_ && refuse_(call) ? std::string(testing::kRateLimitAnswer) : std::string("{\"code\":0}");
     });
   }
-  // The stop line goes to the host while the responder's members still live.
+  // The stop line goes to the host while the responder's members still live, and before the
+  // tests' own refusal rules (which may use what their bodies held) are forgotten.
   ~OutboxTest() override {
+    refuseWhen({});
+    duringEachCall({});
     state.stopWorkers();
     host.setResponder({});
   }

@@ -83,6 +83,8 @@ class PluginDelivery : public ::testing::Test {
     baseline_ = baselineThreadCount();
   }
   void TearDown() override {
+    // The tests' responders use what their bodies held: a stop line now goes to the default one.
+    FakeHost::instance().setResponder({});
     if (plugin_) plugin_->exports().Uninit();
     plugin_.reset();
     FakeHost::instance().reset();
@@ -173,7 +175,7 @@ TEST_F(PluginDelivery, AFloodOfRepetitionsStaysWithinItsBoundsAndDelaysNoOtherCh
 int forwardNumber(const std::string& text) {
   const std::string lead = "可用「回复";
   const size_t at = text.find(lead);
-  return at == std::string::npos ? 0 : std::stoi(text.substr(at + lead.size()));
+  return at == std::string::npos ? 0 : std::atoi(text.substr(at + lead.size()).c_str());
 }
 
 // A stranger fills the outbox with refused answers in his group; the master's fifty forwards,
@@ -204,6 +206,7 @@ TEST_F(PluginDelivery, AStrangersFullShareCostsTheMasterNothing) {
     std::lock_guard lock(mutex);
     return delivered.size() >= 50;
   }));
+  api.Uninit();  // while the responder's locals live
   std::vector<int> expected(50);
   for (int i = 0; i < 50; ++i) expected[static_cast<size_t>(i)] = i + 1;
   std::lock_guard lock(mutex);
