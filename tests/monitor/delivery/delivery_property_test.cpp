@@ -33,11 +33,7 @@ const char* const kGroups[] = {kSessionGroup, "GROUP0000000001", "GROUP000000000
 constexpr char kGiveUpLead[] = "「Corvalin」未送达：";
 constexpr char kStopLead[] = "「Corvalin」未送达：插件停止，";
 
-#ifdef _WIN32
-constexpr int kDefaultRuns = 300;  // a Wine thread start costs a millisecond
-#else
 constexpr int kDefaultRuns = 3000;
-#endif
 
 int runsFromEnvironment() {
   const char* runs = std::getenv("CORVALIN_PROPERTY_RUNS");
@@ -134,7 +130,7 @@ void runOnce(uint32_t seed, Figures& figures) {
   state.masterId.set(kMaster);
   const int steps = 10 + pick(40);
   const bool stopInsideACall = pick(2) == 0;
-  RandomHost randomHost(seed, refusals[pick(5)], stopInsideACall ? 1 + pick(20) : 0, state);
+  RandomHost randomHost(seed, refusals[pick(5)], stopInsideACall ? 1 + pick(40) : 0, state);
   host.setResponder([&randomHost](const HostCall& call) { return randomHost.answer(call); });
   const int stopAtStep = stopInsideACall ? -1 : pick(steps + 1);
   handleGroupMessage(state, kSessionGroup, kMaster, "open", "监控");  // a group session
