@@ -71,8 +71,18 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
     }
   }
 
+  // A thread let go that no stop has taken to join lets itself go for good as it leaves.
   void leave(uint64_t mine) REQUIRES(mutex) {
-    if (generation == mine) active = false;
+    if (generation == mine) {
+      active = false;
+      return;
+    }
+    for (auto it = letGo.begin(); it != letGo.end(); ++it) {
+      if (!(*it)->isCurrent()) continue;
+      (*it)->detach();
+      letGo.erase(it);
+      return;
+    }
   }
 
   void cutWait() REQUIRES(mutex) {
