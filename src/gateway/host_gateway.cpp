@@ -156,8 +156,8 @@ SendOutcome outcomeOf(const std::optional<std::string>& answer) {
 
 }  // namespace
 
-SendOutcome HostGateway::trySendGroupMessage(std::string_view target, std::string_view content,
-                                             std::string_view third, std::string_view reference) const {
+SendOutcome HostGateway::trySendGroupMessage(std::string_view target, std::string_view content, std::string_view third,
+                                             std::string_view reference) const {
   return outcomeOf(tryCall<kSendGroupMessage>(target, content, third, reference));
 }
 

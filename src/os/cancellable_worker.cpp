@@ -92,7 +92,7 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
   const Platform& platform;
   const Turn turn;
   mutable Mutex mutex;
-  std::unique_ptr<Thread> thread GUARDED_BY(mutex);  // the thread started last, until joined
+  std::unique_ptr<Thread> thread GUARDED_BY(mutex);              // the thread started last, until joined
   std::vector<std::unique_ptr<Thread>> letGo GUARDED_BY(mutex);  // stopped from inside, not yet joined
   // Grows when a thread is let go unjoined: that thread then takes no further turn.
   uint64_t generation GUARDED_BY(mutex) = 0;

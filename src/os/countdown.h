@@ -53,8 +53,8 @@ class Countdown {
   const Action action_;
   mutable Mutex mutex_;
   std::optional<std::chrono::milliseconds> deadline_ GUARDED_BY(mutex_);  // on the monotonic time
-  uint64_t generation_ GUARDED_BY(mutex_) = 0;  // grows with every restart, cancel and stop
-  CancellableWorker worker_;                     // last: its thread uses the members above
+  uint64_t generation_ GUARDED_BY(mutex_) = 0;                            // grows with every restart, cancel and stop
+  CancellableWorker worker_;                                              // last: its thread uses the members above
 };
 
 }  // namespace corvalin::os

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "os/codec.h"
 #include "json/json_nesting.h"
+#include "os/codec.h"
 #include "script/script_prelude.h"
 
 namespace corvalin::script {

@@ -126,8 +126,9 @@ TEST(SendOutcome, RandomEditsOfTheRefusalReadAsTheScriptReaderReadsThem) {
 #else
   constexpr int kEdits = 600;  // each load sets a fresh engine up
 #endif
-  const std::string pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", " ", "\t", "\n", "0", "1", "-", ".",
-                                "e", "u", "a", "m", "x", "'", "\\u", "\\u0061", "null", "true", kLimit, "\x81"};
+  const std::string pieces[] = {"{",  "}",  "[", "]",   ",",       ":",    "\"",   "\\",   " ",
+                                "\t", "\n", "0", "1",   "-",       ".",    "e",    "u",    "a",
+                                "m",  "x",  "'", "\\u", "\\u0061", "null", "true", kLimit, "\x81"};
   std::mt19937 random(20250220);
   int limited = 0;
   for (int edit = 0; edit < kEdits; ++edit) {

@@ -13,9 +13,7 @@ MonitorTest::MonitorTest() {
   EXPECT_TRUE(state.gateway.loadTable(host.tableText()));
 }
 
-MonitorTest::~MonitorTest() {
-  state.stopWorkers();
-}
+MonitorTest::~MonitorTest() { state.stopWorkers(); }
 
 void MonitorTest::bindMaster(const std::string& id) { state.masterId.set(id); }
 

@@ -67,7 +67,8 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
   reply(state, message, "设置主人成功");
   state.masterId.set(message.senderId);
   // The operator learns of every new master, whoever read the code.
-  if (changed) state.gateway.writeLog("「Corvalin」主人已变更：" + singleLineText(ShortId(message.senderId, kUserIdCut)));
+  if (changed)
+    state.gateway.writeLog("「Corvalin」主人已变更：" + singleLineText(ShortId(message.senderId, kUserIdCut)));
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
       const bool byCount = held >= kOutboxCapacity;
       size_t chats = lane.held == 0 ? 1 : 0;
       for (const auto& [key, other] : lanes) chats += other.held > 0 ? 1 : 0;
-      const bool overShare = byCount ? lane.held + 1 > kOutboxCapacity / chats
-                                     : lane.bytes + addBytes > kOutboxTextCapacity / chats;
+      const bool overShare =
+          byCount ? lane.held + 1 > kOutboxCapacity / chats : lane.bytes + addBytes > kOutboxTextCapacity / chats;
       if (lane.held > 0 && overShare) return false;
       Lanes::iterator victim = lanes.end();
       for (auto it = lanes.begin(); it != lanes.end(); ++it) {
@@ -399,8 +399,8 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
 Outbox::Outbox(const gateway::HostGateway& gateway, const os::Platform& platform, const Timings& timings)
     : core_(std::make_shared<Core>(gateway, platform, timings)) {
   // The worker holds the core only while it takes a turn, so the core can go with the outbox.
-  core_->worker =
-      std::make_unique<os::CancellableWorker>(platform, [core = std::weak_ptr<Core>(core_)]() -> std::optional<Milliseconds> {
+  core_->worker = std::make_unique<os::CancellableWorker>(
+      platform, [core = std::weak_ptr<Core>(core_)]() -> std::optional<Milliseconds> {
         const std::shared_ptr<Core> held = core.lock();
         return held ? held->turn() : std::nullopt;
       });

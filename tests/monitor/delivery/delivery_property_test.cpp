@@ -194,8 +194,8 @@ void runOnce(uint32_t seed, Figures& figures) {
     counted += count;
   }
   const size_t delivered = randomHost.delivered();
-  EXPECT_EQ(sends, delivered + counted) << "seed " << seed << ": " << sends << " sends, " << delivered
-                                        << " delivered, " << givenUp << " given up, " << stopped << " stopped";
+  EXPECT_EQ(sends, delivered + counted) << "seed " << seed << ": " << sends << " sends, " << delivered << " delivered, "
+                                        << givenUp << " given up, " << stopped << " stopped";
   EXPECT_GE(sends, modelled) << "seed " << seed;
   EXPECT_LE(sends, modelled + outcomesAtMost) << "seed " << seed;
   // No send reached the host as a delivery more often than it was asked for.

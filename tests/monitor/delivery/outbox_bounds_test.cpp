@@ -61,7 +61,8 @@ TEST_F(OutboxTest, RepetitionsShareOneCopyOfTheirTextAndStayWithinTheBounds) {
   const std::string mebibyte(1 << 20, 'x');
   // Ten commands of a hundred fill the outbox by count (ten copies of the text); the rest of
   // the commands are given up whole.
-  for (int command = 0; command < 12; ++command) state.outbox.sendRepeated({ChatKind::kGroup, kGroupA, mebibyte, "r"}, 100);
+  for (int command = 0; command < 12; ++command)
+    state.outbox.sendRepeated({ChatKind::kGroup, kGroupA, mebibyte, "r"}, 100);
   EXPECT_EQ(state.outbox.waiting(), kOutboxCapacity);
   ASSERT_TRUE(waitForCalls(1, 20s));  // the worker's first attempt, refused
   state.stopWorkers();
@@ -118,8 +119,8 @@ TEST_F(OutboxTest, TheStopLineCountsASendUnderWayOnlyWhenItFailed) {
     refuseNow = refusedInFlight;
     release = true;
     state.outbox.stop();
-    EXPECT_EQ(takeCalls(), Calls{logLine(std::string("「Corvalin」未送达：插件停止，") +
-                                         (refusedInFlight ? "2" : "1") + "条消息未发出")});
+    EXPECT_EQ(takeCalls(), Calls{logLine(std::string("「Corvalin」未送达：插件停止，") + (refusedInFlight ? "2" : "1") +
+                                         "条消息未发出")});
     EXPECT_TRUE(outcomes().empty());  // a stopping plugin tells no completion
     duringEachCall({});
     state.outbox.reopen();
@@ -142,8 +143,8 @@ TEST_F(OutboxTest, AStopFromInsideTheWorkersCallReturnsAndTheWorkerEndsAfterIt) 
   advanceWorker(state.timings.resendWait, 2);
   EXPECT_TRUE(stopped.load());
   EXPECT_TRUE(workerLeaves());
-  EXPECT_EQ(takeCalls(), (Calls{testing::groupSend(kGroupA, "一", "r"),
-                                logLine("「Corvalin」未送达：插件停止，2条消息未发出")}));
+  EXPECT_EQ(takeCalls(),
+            (Calls{testing::groupSend(kGroupA, "一", "r"), logLine("「Corvalin」未送达：插件停止，2条消息未发出")}));
   clock.advance(1h);
   EXPECT_TRUE(takeCalls().empty());
 }
@@ -163,7 +164,7 @@ TEST_F(OutboxTest, AStopFromInsideACallersSendCountsWhatTheCallerStillSends) {
   {
     const Outbox::Caller caller(state.outbox);
     sendToGroup(kGroupA, "进行中");  // refused, while the stop it called has closed the outbox
-    sendToGroup(kGroupA, "之后");   // not sent at all
+    sendToGroup(kGroupA, "之后");    // not sent at all
     EXPECT_EQ(takeCalls(), Calls{testing::groupSend(kGroupA, "进行中", "r")});
   }
   EXPECT_EQ(takeCalls(), Calls{logLine("「Corvalin」未送达：插件停止，2条消息未发出")});

@@ -165,10 +165,11 @@ TEST_F(PluginDelivery, AFloodOfRepetitionsStaysWithinItsBoundsAndDelaysNoOtherCh
   EXPECT_LE(counted, static_cast<size_t>(commands) * 100);
   const double heldMiB = (static_cast<double>(heapPeak) - static_cast<double>(heapBefore)) / (1 << 20);
   EXPECT_LT(heldMiB, 64 + 16);  // 64 MiB at most held, and the command being read
-  std::printf("figure flood_commands %d\nfigure flood_seconds %.1f\nfigure flood_heap_growth_mib %.1f\n"
-              "figure flood_master_send_ms %lld\nfigure flood_stop_line_counted %zu\n",
-              commands, floodSeconds, heldMiB,
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()), counted);
+  std::printf(
+      "figure flood_commands %d\nfigure flood_seconds %.1f\nfigure flood_heap_growth_mib %.1f\n"
+      "figure flood_master_send_ms %lld\nfigure flood_stop_line_counted %zu\n",
+      commands, floodSeconds, heldMiB,
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()), counted);
 }
 
 // The number a forward invites the master to answer it with.
@@ -353,7 +354,8 @@ TEST_F(PluginDelivery, BeforeInitNoExportTouchesAFile) {
   api.Uninit();
   EXPECT_EQ(files.read(working.file("config.ini")), "[host]\r\nmine=1\r\n");
   EXPECT_EQ(files.read(working.file("复读.ini")), "[host]\r\nmine=2\r\n");
-  for (const char* name : {"主人.ini", "回复ID.ini", "屏蔽.ini"}) EXPECT_FALSE(files.exists(working.file(name))) << name;
+  for (const char* name : {"主人.ini", "回复ID.ini", "屏蔽.ini"})
+    EXPECT_FALSE(files.exists(working.file(name))) << name;
 #ifdef _WIN32
   EXPECT_EQ(files.exists(windowsFolder() + "主人.ini"), masterFileBefore);
 #endif
