@@ -1,4 +1,4 @@
-// The plugin's five data files, their sections and keys, defined once; and `DataFolder`,
+// The plugin's six data files, their sections and keys, defined once; and `DataFolder`,
 // the data directory through which every layer above reads and writes them.
 #pragma once
 
@@ -17,6 +17,7 @@ inline constexpr char kSessionFile[] = "config.ini";
 inline constexpr char kRepeatFile[] = "复读.ini";
 inline constexpr char kRegistryFile[] = "回复ID.ini";
 inline constexpr char kMuteFile[] = "屏蔽.ini";
+inline constexpr char kRestartNoteFile[] = "重启提示.ini";
 
 struct IniKey {
   const char* file;
@@ -33,6 +34,11 @@ inline constexpr IniKey kTriggerModeKey{kMasterFile, "设置", "触发模式"};
 // config.ini: exists exactly while a monitoring session is open.
 inline constexpr IniKey kSessionTargetKey{kSessionFile, "msg", "from"};
 inline constexpr IniKey kSessionKindKey{kSessionFile, "状态", "是否为群组"};
+// 重启提示.ini: the session that Uninit ended (config.ini goes with it), until the next Enable
+// tells its chat: where it was and the id its traffic answered.
+inline constexpr IniKey kRestartNoteTargetKey{kRestartNoteFile, "会话", "目标"};
+inline constexpr IniKey kRestartNoteKindKey{kRestartNoteFile, "会话", "是否为群组"};
+inline constexpr IniKey kRestartNoteReferenceKey{kRestartNoteFile, "会话", "消息ID"};
 // 复读.ini: the callback id for repeating without mention.
 inline constexpr IniKey kRepeatStateKey{kRepeatFile, "无艾特复读", "状态"};
 inline constexpr IniKey kCallbackIdKey{kRepeatFile, "无艾特复读", "回调ID"};

@@ -5,6 +5,8 @@
 #include <tuple>
 
 #include "datafiles/data_files.h"
+#include "monitor/session/monitoring_session.h"
+#include "monitor/session/restart_notice.h"
 #include "os/platform.h"
 #include "shell/plugin_identity.h"
 
@@ -36,14 +38,19 @@ void enablePlugin(monitor::PluginState& state) {
   const datafiles::DataFolder folder = state.dataFolder();
   // A folder that cannot be made is not reported: every later access then fails quietly.
   std::ignore = folder.create();
-  state.masterId.set(folder.read(datafiles::kMasterIdKey));
+  const std::string master = folder.read(datafiles::kMasterIdKey);
+  // A master changed in the settings window meanwhile: the session follows, as at a binding.
+  const bool changed = !state.masterId.equals("") && !state.masterId.equals(master);
+  state.masterId.set(master);
+  if (changed) monitor::endSession(state);
+  monitor::tellRestartedSession(state);
 }
 
 bool uninitPlugin(monitor::PluginState& state) {
   const bool ended = state.stopWorkers();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
-  std::ignore = folder.remove(datafiles::kSessionFile);
+  monitor::closeSessionForRestart(state);
   return ended;
 }
 

@@ -12,12 +12,14 @@ namespace corvalin::shell {
 int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionBuffer, const std::string& table,
                const std::string& runDirectory);
 
-// Enable: creates the data directory and reads the master's id.
+// Enable: creates the data directory and reads the master's id (an open session of a master
+// replaced meanwhile ends); tells the chat of a session that the last Uninit ended.
 void enablePlugin(monitor::PluginState& state);
 
 // Uninit: ends the workers, drops the sends still waiting (one line in the host's log counts
-// them) and deletes the transient files. False when a worker called it and so could not be
-// waited for (it ends after its current call).
+// them) and deletes the transient files, keeping a note of an open session for the next
+// Enable. False when a worker called it and so could not be waited for (it ends after its
+// current call).
 bool uninitPlugin(monitor::PluginState& state);
 
 // GetPluginVersion: the version text, valid until the next call.

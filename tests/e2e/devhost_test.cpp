@@ -145,6 +145,35 @@ TEST(ScenarioSyntax, TheLastArgumentMayRunToTheEndOfTheLine) {
   EXPECT_EQ(step->args[0].raw, "20001");
 }
 
+// Spaces at the end of the line belong to a bare last text, one word or several; after a
+// last argument that is no text (a duration, a count) they are nothing.
+TEST(ScenarioSyntax, TrailingSpacesBelongToALastTextOnly) {
+  struct Case {
+    const char* line;
+    size_t argument;
+    const char* raw;
+  };
+  const Case cases[] = {
+      {u8"friend 10001 m0 监控 ", 2, u8"监控 "},
+      {u8"friend 10001 m0 回复1 你好  ", 2, u8"回复1 你好  "},
+      {u8"friend 10001 m0 \"监控\" ", 2, u8"监控"},
+      {u8"expect 发送单聊消息 10001 结束 \"\" m1 ", 4, "m1 "},
+      {u8"say 说明	", 0, u8"说明	"},
+      {u8"wait 2s  ", 0, "2s"},
+      {u8"returned 0 ", 0, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    StepChecker checker(false);
+    std::optional<ScenarioError> error;
+    ASSERT_TRUE(checker.check(u8"friend 1 m hi", 1, &error));  // an input before returned
+    const auto step = checker.check(c.line, 2, &error);
+    ASSERT_TRUE(step) << error->message;
+    ASSERT_GT(step->args.size(), c.argument);
+    EXPECT_EQ(step->args[c.argument].raw, c.raw);
+  }
+}
+
 TEST(ScenarioSyntax, CommentsAndBlankLinesAreNoSteps) {
   std::optional<ScenarioError> error;
   EXPECT_FALSE(checkedLine("   # a comment", &error));
@@ -463,6 +492,53 @@ TEST(DevHost, ARefusedSendAndItsResendAreRecordedAndShown) {
   EXPECT_NE(output.find(u8"<< 发送群消息 → 20001 (回复 g1) (限流拒绝): 好\n"), std::string::npos) << output;
   EXPECT_NE(output.find(u8"<< 发送群消息 → 20001 (回复 g1) (重发): 好\n"), std::string::npos) << output;
   host.recordInto(nullptr);
+}
+
+HostCall groupSendCall(const char* target, const char* text, bool refused, bool resend) {
+  HostCall call;
+  call.operation = kSendGroupMessage;
+  call.args = {{target}, {text}, {""}, {"g1"}};
+  call.refused = refused;
+  call.resend = resend;
+  return call;
+}
+
+// A send refused again and again shows as its first refusal, one line that counts its resends
+// refused again (per send and thread, in the order they began) and its delivery; whatever
+// else is written first writes the count.
+TEST(Transcript, ResendsRefusedAgainMakeOneLineWithTheirCount) {
+  std::string output;
+  {
+    Transcript transcript(false, [&](std::string_view text) { output += text; });
+    transcript.hostCall(groupSendCall("20001", "好", true, false));
+    for (int i = 0; i < 3; ++i) transcript.hostCall(groupSendCall("20001", "好", true, true));
+    std::thread([&] { transcript.hostCall(groupSendCall("20001", "好", true, true)); }).join();
+    transcript.hostCall(groupSendCall("20002", "坏", true, true));
+    transcript.hostCall(groupSendCall("20001", "好", true, true));
+    transcript.hostCall(groupSendCall("20001", "好", false, true));
+    transcript.hostCall(groupSendCall("20002", "坏", true, true));
+    transcript.hostCall(groupSendCall("20002", "坏", true, true));
+  }
+  EXPECT_EQ(output,
+            u8"<< 发送群消息 → 20001 (回复 g1) (限流拒绝): 好\n"
+            u8"<< 发送群消息 → 20001 (回复 g1) (重发，限流拒绝，共4次): 好\n"
+            u8"<< 发送群消息 → 20001 (回复 g1) (重发，限流拒绝): 好\n"
+            u8"<< 发送群消息 → 20002 (回复 g1) (重发，限流拒绝): 坏\n"
+            u8"<< 发送群消息 → 20001 (回复 g1) (重发): 好\n"
+            u8"<< 发送群消息 → 20002 (回复 g1) (重发，限流拒绝，共2次): 坏\n");
+}
+
+// The plugin reads an event whose group is its operator as one from a one-to-one chat.
+TEST(Transcript, AnEventLineNamesItsChatAsThePluginReadsIt) {
+  std::string output;
+  Transcript transcript(false, [&](std::string_view text) { output += text; });
+  transcript.event("FRIEND_ADD", "10001", "10001", "ev1", "", "{}");
+  transcript.event("GROUP_ADD_ROBOT", "20001", "10001", "ev2", "", "{}");
+  transcript.event("INTERACTION_CREATE", "10001", "10001", "ev3", "测试", "{}");
+  EXPECT_EQ(output,
+            u8">> 事件 FRIEND_ADD · 单聊 · 操作者 10001 [ev1]: {}\n"
+            u8">> 事件 GROUP_ADD_ROBOT · 群 20001 · 操作者 10001 [ev2]: {}\n"
+            u8">> 事件 INTERACTION_CREATE · 单聊 · 操作者 10001 [ev3] · 按钮 测试: {}\n");
 }
 
 TEST(CommandLine, OptionsGiveTheHostsBehaviour) {

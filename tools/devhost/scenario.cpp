@@ -123,8 +123,8 @@ const StepDef* readKeyword(const std::string& line, size_t* pos, std::string* er
 }
 
 // The arguments as written. The last one, unquoted and followed by more, runs to the end of
-// the line, spaces, quotes and all; for a host call's expected texts the operation tells
-// which one is last.
+// the line, spaces, quotes and all; a text runs to it even when only spaces follow, which
+// then belong to it. For a host call's expected texts the operation tells which one is last.
 bool readArguments(const std::string& line, size_t pos, Step* step, std::optional<size_t>* operation,
                    std::string* error) {
   const std::optional<size_t> callAt = callArgumentsAt(*step->def);
@@ -134,7 +134,9 @@ bool readArguments(const std::string& line, size_t pos, Step* step, std::optiona
         callAt ? (*operation ? *callAt + kOperations[**operation].arity : kAnyNumber) : step->def->args.count;
     if (!nextToken(line, &pos, &token, error)) break;
     StepArgument arg;
-    if (step->args.size() + 1 == count && !token.quoted && !restIsBlank(line, pos)) {
+    const bool last = step->args.size() + 1 == count;
+    const bool text = last && (callAt || isTextKind(step->def->args.kinds[step->args.size()]));
+    if (last && !token.quoted && (text || !restIsBlank(line, pos))) {
       arg.raw = line.substr(token.start);
       pos = line.size();
     } else {

@@ -36,6 +36,12 @@ std::string displayText(std::string_view cp936, std::string_view indent) {
   return out;
 }
 
+// The marks of `count` resends of one send, each refused again.
+std::string refusedResendMarks(int count) {
+  if (count == 1) return u8" (重发，限流拒绝)";
+  return u8" (重发，限流拒绝，共" + std::to_string(count) + u8"次)";
+}
+
 }  // namespace
 
 Transcript::Transcript(bool colours, Output output)
@@ -46,17 +52,38 @@ std::string Transcript::paint(const char* colour, std::string_view text) const {
   return std::string(colour) + std::string(text) + kReset;
 }
 
-void Transcript::emit(const char* colour, std::string_view marker, std::string_view header, std::string_view body) {
-  std::string line =
+Transcript::~Transcript() { flush(); }
+
+std::string Transcript::line(const char* colour, std::string_view marker, std::string_view header,
+                             std::string_view body) const {
+  std::string text =
       paint(colour, header.empty() ? std::string(marker) : std::string(marker) + " " + std::string(header));
   if (!body.empty()) {
     // A text of several lines starts on a line of its own, so its frame stays aligned.
-    line += body.find('\n') == std::string_view::npos ? std::string(" ") : std::string("\n") + kBodyIndent;
-    line += body;
+    text += body.find('\n') == std::string_view::npos ? std::string(" ") : std::string("\n") + kBodyIndent;
+    text += body;
   }
-  line += "\n";
+  return text + "\n";
+}
+
+void Transcript::writeLocked(std::string text) {
+  // The counted resends first, so that the transcript keeps the order in which sends began.
+  for (const RefusedResends& resends : refusedResends_) {
+    output_(line(kRefused, "<<", resends.header + refusedResendMarks(resends.count) + ":", resends.body));
+  }
+  refusedResends_.clear();
+  if (!text.empty()) output_(text);
+}
+
+void Transcript::emit(const char* colour, std::string_view marker, std::string_view header, std::string_view body) {
+  std::string text = line(colour, marker, header, body);
   std::lock_guard lock(mutex_);
-  output_(line);
+  writeLocked(std::move(text));
+}
+
+void Transcript::flush() {
+  std::lock_guard lock(mutex_);
+  writeLocked({});
 }
 
 void Transcript::friendMessage(std::string_view sender, std::string_view messageId, std::string_view text) {
@@ -77,8 +104,10 @@ void Transcript::guildMessage(std::string_view channel, std::string_view sender,
 
 void Transcript::event(std::string_view type, std::string_view group, std::string_view operatorId,
                        std::string_view eventId, std::string_view buttonData, std::string_view json) {
-  std::string header = u8"事件 " + utf8(type) + u8" · 群 " + utf8(group) + u8" · 操作者 " + utf8(operatorId) + " [" +
-                       utf8(eventId) + "]";
+  // An event whose group is its operator comes from a one-to-one chat, as the plugin reads it.
+  const std::string chat = group == operatorId ? std::string(u8"单聊") : u8"群 " + utf8(group);
+  std::string header =
+      u8"事件 " + utf8(type) + u8" · " + chat + u8" · 操作者 " + utf8(operatorId) + " [" + utf8(eventId) + "]";
   if (!buttonData.empty()) header += u8" · 按钮 " + utf8(buttonData);
   emit(kIncoming, ">>", header + ":", displayText(json, kBodyIndent));
 }
@@ -93,7 +122,7 @@ void Transcript::hostCall(const HostCall& call) {
   // An operator looks for these when the platform limits the rate.
   std::string marks;
   if (call.resend && call.refused) {
-    marks = u8" (重发，限流拒绝)";
+    marks = refusedResendMarks(1);
   } else if (call.resend) {
     marks = u8" (重发)";
   } else if (call.refused) {
@@ -102,13 +131,29 @@ void Transcript::hostCall(const HostCall& call) {
   if (call.operation == kSendPrivateMessage || call.operation == kSendGroupMessage) {
     std::string header = name + u8" → " + argumentText(a[0]) + u8" (回复 " + argumentText(a[3]) + ")";
     if (a[2].isNull || !a[2].text.empty()) header += u8" 第三参数 " + argumentText(a[2]);
-    emit(call.refused ? kRefused : kOutgoing, "<<", header + marks + ":",
-         a[1].isNull ? argumentText(a[1]) : displayText(a[1].text, kBodyIndent));
+    std::string body = a[1].isNull ? argumentText(a[1]) : displayText(a[1].text, kBodyIndent);
+    if (call.resend && call.refused) {
+      countRefusedResend(std::move(header), std::move(body));
+      return;
+    }
+    emit(call.refused ? kRefused : kOutgoing, "<<", header + marks + ":", body);
     return;
   }
   std::string header = name + "(";
   for (size_t i = 0; i < a.size(); ++i) header += (i ? ", " : "") + argumentText(a[i]);
   emit(call.refused ? kRefused : kOutgoing, "<<", header + ")" + marks, "");
+}
+
+void Transcript::countRefusedResend(std::string header, std::string body) {
+  const std::thread::id thread = std::this_thread::get_id();
+  std::lock_guard lock(mutex_);
+  for (RefusedResends& resends : refusedResends_) {
+    if (resends.thread == thread && resends.header == header && resends.body == body) {
+      ++resends.count;
+      return;
+    }
+  }
+  refusedResends_.push_back({std::move(header), std::move(body), thread, 1});
 }
 
 void Transcript::note(std::string_view utf8) { emit(kNote, "--", utf8, ""); }
@@ -123,7 +168,7 @@ void Transcript::failure(std::string_view utf8) { emit(kFailure, "!!", utf8, "")
 
 void Transcript::block(std::string_view utf8) {
   std::lock_guard lock(mutex_);
-  output_(utf8);
+  writeLocked(std::string(utf8));
 }
 
 }  // namespace corvalin::devhost

@@ -12,6 +12,11 @@ enum class ChatKind { kPrivate, kGroup };
 
 // The value of key 是否为群组 of config.ini for a session of this kind.
 inline std::string_view sessionKindText(ChatKind kind) { return kind == ChatKind::kGroup ? "真" : "假"; }
+// The kind a stored 是否为群组 value stands for: "假" is one-to-one, any other value (the empty
+// one of a missing key included) a group.
+inline ChatKind chatKindOfSession(std::string_view sessionKind) {
+  return sessionKind == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
+}
 
 // What a group answer puts before the texts that the one-to-one chat sends bare (the
 // binding's prompt, the repeat's notice): they start on a line of their own there.

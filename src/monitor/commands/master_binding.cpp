@@ -7,6 +7,7 @@
 #include "datafiles/data_files.h"
 #include "monitor/commands/verification_code.h"
 #include "monitor/delivery/reply.h"
+#include "monitor/session/monitoring_session.h"
 #include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
@@ -64,8 +65,10 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
   // The master is bound; a code left pending can only bind whoever reads the host's log.
   std::ignore = folder.write(datafiles::kPendingCodeKey, "");
   const bool changed = !state.masterId.equals(message.senderId);
-  reply(state, message, "设置主人成功");
   state.masterId.set(message.senderId);
+  // The session follows the master: the former one's chat hears "结束" and nothing more.
+  if (changed) endSession(state);
+  reply(state, message, "设置主人成功");
   // The operator learns of every new master, whoever read the code.
   if (changed)
     state.gateway.writeLog("「Corvalin」主人已变更：" + singleLineText(ShortId(message.senderId, kUserIdCut)));
@@ -75,6 +78,12 @@ void verifyCode(PluginState& state, const ChatMessage& message) {
 
 bool isMaster(const PluginState& state, std::string_view senderId) {
   return !senderId.empty() && state.masterId.equals(senderId);
+}
+
+bool masterBound(const PluginState& state) { return !state.masterId.equals(""); }
+
+void answerNoMasterYet(PluginState& state, const ChatMessage& message) {
+  reply(state, message, std::string(answerLead(message.kind)) + "尚未绑定主人\r\n请发送：" + kBindCommand);
 }
 
 std::string withoutSpaces(std::string_view text) {

@@ -17,7 +17,11 @@ namespace corvalin::monitor {
 namespace {
 
 enum class Match { kStartsWith, kIs };
-enum class Who { kAnyone, kMaster };
+enum class Who {
+  kAnyone,
+  kMaster,
+  kNoMasterYet,  // anyone, while no master is bound
+};
 
 struct Command {
   Match match;
@@ -30,12 +34,16 @@ struct Command {
 // open. The repeat commands match for anyone: the trigger mode is theirs to apply, and a
 // barred sender's message is not forwarded either. The exact 屏蔽列表 comes before the prefix
 // 屏蔽, which would read it as a number. Texts that start with 复读 match none of the words
-// before them, so they may come last.
+// before them, so they may come last. Before anyone is bound, the words a new operator tries
+// first point to the binding; nobody is the master then, so no master's command is passed by.
 constexpr Command kCommandChain[] = {
     {Match::kStartsWith, kBindCommand, Who::kAnyone, &handleMasterBinding},
+    {Match::kIs, kSessionWord, Who::kNoMasterYet, &answerNoMasterYet},
+    {Match::kIs, kStatusWord, Who::kNoMasterYet, &answerNoMasterYet},
+    {Match::kIs, kHelpWord, Who::kNoMasterYet, &answerNoMasterYet},
     {Match::kIs, "无艾特复读", Who::kAnyone, &activateRepeatWithoutMention},
     {Match::kStartsWith, "无艾特复读", Who::kAnyone, &repeatWithoutMention},
-    {Match::kIs, "监控", Who::kMaster, &toggleSession},
+    {Match::kIs, kSessionWord, Who::kMaster, &toggleSession},
     {Match::kStartsWith, "回复", Who::kMaster, &replyByNumber},
     {Match::kIs, "删除所有ID", Who::kMaster, &clearRegistry},
     {Match::kStartsWith, "查询", Who::kMaster, &queryEntry},
@@ -48,8 +56,15 @@ constexpr Command kCommandChain[] = {
     {Match::kStartsWith, "复读", Who::kAnyone, &repeatInChat},
 };
 
-bool matches(const Command& command, std::string_view text, bool master) {
-  if (command.who == Who::kMaster && !master) return false;
+// Who the sender is, as far as the chain asks.
+struct Sender {
+  bool master;
+  bool masterBound;
+};
+
+bool matches(const Command& command, std::string_view text, Sender sender) {
+  if (command.who == Who::kMaster && !sender.master) return false;
+  if (command.who == Who::kNoMasterYet && sender.masterBound) return false;
   return command.match == Match::kIs ? text == command.word : text.starts_with(command.word);
 }
 
@@ -63,10 +78,10 @@ void refreshOnMasterMessage(PluginState& state, const ChatMessage& message, bool
 }  // namespace
 
 int handleMessage(PluginState& state, const ChatMessage& message) {
-  const bool master = isMaster(state, message.senderId);
-  refreshOnMasterMessage(state, message, master);
+  const Sender sender{isMaster(state, message.senderId), masterBound(state)};
+  refreshOnMasterMessage(state, message, sender.master);
   for (const Command& command : kCommandChain) {
-    if (!matches(command, message.text, master)) continue;
+    if (!matches(command, message.text, sender)) continue;
     if (command.run) command.run(state, message);
     return 0;
   }

@@ -17,6 +17,15 @@ std::string sessionLine(const PluginStatus& status) {
   return line + "剩余" + std::to_string(seconds / 60) + "分" + std::to_string(seconds % 60) + "秒";
 }
 
+std::string waitingLine(size_t waitingSends) {
+  std::string line = "┃待发消息：" + std::to_string(waitingSends);
+  if (waitingSends > 0) line += "（平台限流，正在重发）";
+  return line;
+}
+
+// What the delivery path still has to send.
+size_t waitingSends(const PluginState& state) { return state.outbox.waiting(); }
+
 }  // namespace
 
 PluginStatus currentStatus(PluginState& state) {
@@ -30,6 +39,7 @@ PluginStatus currentStatus(PluginState& state) {
   }
   status.registryEntries = state.replyRegistry.count(folder);
   status.mutedSources = state.muteList.sources(folder).size();
+  status.waitingSends = waitingSends(state);
   status.triggerMode = folder.read(datafiles::kTriggerModeKey, "所有人触发");
   return status;
 }
@@ -38,7 +48,8 @@ std::string statusText(const PluginStatus& status) {
   const std::string rule = kFrameRule;
   return rule + "\r\n┃" + status.pluginName + " " + status.version + "\r\n" + rule + "\r\n┃监控会话：" +
          sessionLine(status) + "\r\n┃编号消息：" + std::to_string(status.registryEntries) + "\r\n┃屏蔽来源：" +
-         std::to_string(status.mutedSources) + "\r\n┃触发模式：" + status.triggerMode + "\r\n" + rule;
+         std::to_string(status.mutedSources) + "\r\n" + waitingLine(status.waitingSends) + "\r\n┃触发模式：" +
+         status.triggerMode + "\r\n" + rule;
 }
 
 void showStatus(PluginState& state, const ChatMessage& message) {

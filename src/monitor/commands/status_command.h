@@ -19,13 +19,15 @@ struct PluginStatus {
   std::optional<std::chrono::milliseconds> timeLeft;  // none: the session does not close by itself
   int registryEntries = 0;
   size_t mutedSources = 0;
+  size_t waitingSends = 0;  // held for the platform's rate limit, or not yet sent
   std::string triggerMode;
 };
 
 PluginStatus currentStatus(PluginState& state);
 
 // The framed text, in the style of the forwards; the time left is shown in whole minutes and
-// seconds, rounded down.
+// seconds, rounded down. Sends that wait say why, so that a master whose 回复 has no answer
+// yet does not send it again.
 std::string statusText(const PluginStatus& status);
 
 void showStatus(PluginState& state, const ChatMessage& message);

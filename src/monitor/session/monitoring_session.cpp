@@ -11,10 +11,6 @@ namespace corvalin::monitor {
 
 namespace {
 
-ChatKind chatKindOf(std::string_view sessionKind) {
-  return sessionKind == sessionKindText(ChatKind::kPrivate) ? ChatKind::kPrivate : ChatKind::kGroup;
-}
-
 std::chrono::milliseconds lifetimeOf(const PluginState& state, ChatKind kind) {
   return kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
 }
@@ -25,7 +21,7 @@ void expireSession(PluginState& state, const std::function<bool()>& superseded) 
   withErrorBarrier(state, [&] {
     // Target and reference are read now, so they reflect the latest refresh.
     const datafiles::DataFolder folder = state.dataFolder();
-    const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+    const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
     sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
     // Refreshed or ended during the send: the session it would close lives on.
     if (superseded()) return;
@@ -49,7 +45,7 @@ bool openSession(PluginState& state, ChatKind kind, std::string_view target, std
 
 void refreshSession(PluginState& state, std::string_view replyRef) {
   // The lifetime is the kind's as config.ini says now: a session's keys are written first.
-  const ChatKind kind = chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
+  const ChatKind kind = chatKindOfSession(state.dataFolder().read(datafiles::kSessionKindKey));
   state.sessionReplyRef.set(replyRef);
   state.sessionExpiry.restart(lifetimeOf(state, kind));
 }
@@ -63,17 +59,24 @@ bool closeSession(PluginState& state) {
   return false;
 }
 
+void endSession(PluginState& state) {
+  if (!sessionOpen(state)) return;
+  // Addressed while config.ini still says where the session is.
+  OutboundMessage farewell = sessionMessage(state, "结束");
+  if (closeSession(state)) state.outbox.send(std::move(farewell));
+}
+
 std::optional<std::chrono::milliseconds> sessionTimeLeft(const PluginState& state) {
   return state.sessionExpiry.remaining();
 }
 
 ChatKind sessionChatKind(const PluginState& state) {
-  return chatKindOf(state.dataFolder().read(datafiles::kSessionKindKey));
+  return chatKindOfSession(state.dataFolder().read(datafiles::kSessionKindKey));
 }
 
 OutboundMessage sessionMessage(const PluginState& state, std::string text) {
   const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOf(folder.read(datafiles::kSessionKindKey));
+  const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
   return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), state.sessionReplyRef.get()};
 }
 

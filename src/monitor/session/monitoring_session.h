@@ -15,6 +15,8 @@
 
 namespace corvalin::monitor {
 
+inline constexpr char kSessionWord[] = "监控";
+
 bool sessionOpen(const PluginState& state);
 
 // Writes the session's target and kind, then refreshes with `replyRef`. Sends nothing. False
@@ -33,6 +35,11 @@ void expireSession(PluginState& state, const std::function<bool()>& superseded);
 // nothing. False when config.ini could not be deleted: the session then stays open, with a
 // fresh lifetime.
 [[nodiscard]] bool closeSession(PluginState& state);
+
+// Ends an open session as the end of its lifetime does: "结束" into its chat, config.ini
+// deleted; for a session whose master is no longer the master. Nothing when none is open, or
+// when config.ini could not be deleted (the session then stays open).
+void endSession(PluginState& state);
 
 // How long the open session has left: its lifetime from the last refresh, never below 0.
 // Nothing when no lifetime runs: the session then does not close by itself.

@@ -15,6 +15,7 @@
 #include "monitor/commands/verification_code.h"
 #include "monitor/delivery/reply.h"
 #include "monitor/monitor_fixture.h"
+#include "monitor/session/monitoring_session.h"
 #include "support/faulty_file_system.h"
 
 namespace corvalin::monitor {
@@ -235,6 +236,40 @@ TEST_F(MasterBindingTest, EveryChangeOfMasterIsLogged) {
   groupMessage(kGroup, forger, "v4", "#设置主人" + requestCode(forger));
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v4"),
                                                 logLine("「Corvalin」主人已变更：┃EVIL  「Corvalin」验证码：0...")}));
+}
+
+// The session follows the master: when someone else binds, the open session's chat hears
+// "结束" as at the end of its lifetime, before the new master's answer, and nothing more; the
+// master binding again keeps the session.
+TEST_F(MasterBindingTest, ABindingBySomeoneElseEndsTheOpenSessionBeforeItsAnswer) {
+  struct Case {
+    ChatKind session;
+    HostCall end;
+  };
+  const Case cases[] = {
+      {ChatKind::kPrivate, privateSend(kMaster, "结束", "m2")},
+      {ChatKind::kGroup, groupSend(kGroup, "结束", "m2")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.session == ChatKind::kGroup ? "group session" : "one-to-one session");
+    bindMaster();
+    const auto fromMaster = [&](const std::string& id, const std::string& text) {
+      c.session == ChatKind::kGroup ? groupMessage(kGroup, kMaster, id, text) : privateMessage(kMaster, id, text);
+    };
+    fromMaster("m1", "监控");
+    takeCalls();
+    fromMaster("m2", "#设置主人" + requestCode(kMaster));  // no change: the session stays
+    takeCalls();
+    ASSERT_TRUE(sessionOpen(state));
+
+    privateMessage(kUser, "v1", "#设置主人" + requestCode());
+    EXPECT_EQ(takeCalls(), (std::vector<HostCall>{c.end, privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
+    EXPECT_FALSE(sessionOpen(state));
+    EXPECT_FALSE(state.sessionExpiry.running());
+    privateMessage(kOther, "f1", "还在吗");
+    fromMaster("m3", "监控");  // the former master's 监控 is no command any more
+    EXPECT_TRUE(takeCalls().empty());
+  }
 }
 
 TEST_F(MasterBindingTest, FailedAttemptsWriteNothingAndKeepThePendingCode) {

@@ -120,12 +120,25 @@ TEST_F(MessageChainTest, MasterCommandsFromOthersAreIgnoredWithoutSession) {
   EXPECT_EQ(fileBytes(datafiles::kRegistryFile), "<missing>");
 }
 
-TEST_F(MessageChainTest, WithoutBoundMasterNobodyIsMaster) {
+// Before anyone is bound nobody is the master: the three words a new operator tries first
+// answer how to bind one, in either chat; the master's other commands stay unanswered.
+TEST_F(MessageChainTest, WithoutBoundMasterNobodyIsMasterAndTheFirstWordsPointToTheBinding) {
+  const std::string unbound = "尚未绑定主人\r\n请发送：#设置主人";
   for (const char* sender : {"", kUser}) {
-    privateMessage(sender, "m1", "监控");
-    groupMessage(kGroup, sender, "m2", "查询1");
+    for (const char* text : {"监控", "状态", "帮助"}) {
+      SCOPED_TRACE(text);
+      privateMessage(sender, "m1", text);
+      groupMessage(kGroup, sender, "m2", text);
+      EXPECT_EQ(takeCalls(),
+                (std::vector<HostCall>{privateSend(sender, unbound, "m1"), groupSend(kGroup, "\r\n" + unbound, "m2")}));
+    }
+    for (const char* text :
+         {"查询1", "回复1 hi", "删除所有ID", "屏蔽1", "屏蔽列表", "解除屏蔽1", "监控 ", "帮助一下"}) {
+      privateMessage(sender, "m1", text);
+      groupMessage(kGroup, sender, "m2", text);
+    }
+    EXPECT_TRUE(takeCalls().empty());
   }
-  EXPECT_TRUE(takeCalls().empty());
   EXPECT_FALSE(sessionOpen(state));
 }
 
