@@ -2,8 +2,8 @@
 // copies the host's texts, hands them to the monitor with the one state, and returns what the
 // handler returns; nothing it throws reaches the host.
 #include "monitor/chat/host_text.h"
-#include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
+#include "monitor/message_handler.h"
 #include "monitor/state/internal_error.h"
 #include "os/platform.h"
 #include "os/thread.h"
@@ -37,7 +37,7 @@ Result guarded(Result fallback, Work&& work) noexcept {
   module.quiet = false;
   // A stop line waits for the calls inside, so that what they still send is counted in it.
   const corvalin::monitor::Outbox::Caller caller(module.state.outbox);
-  return corvalin::monitor::withErrorBarrier(module.state, fallback, [&] { return work(module.state); });
+  return corvalin::monitor::withErrorBarrier(module.state.gateway, fallback, [&] { return work(module.state); });
 }
 
 // Marks the thread that is inside Init or Uninit while it lives.
@@ -89,7 +89,8 @@ CORVALIN_EXPORT void CORVALIN_CALL Uninit() {
   const LifecycleTurn turn(module, thread);
   module.gate.closeAndDrain();
   bool ended = false;
-  corvalin::monitor::withErrorBarrier(module.state, [&] { ended = corvalin::shell::uninitPlugin(module.state); });
+  corvalin::monitor::withErrorBarrier(module.state.gateway,
+                                      [&] { ended = corvalin::shell::uninitPlugin(module.state); });
   // Workers that an exception may have left running, or that called Uninit themselves and end
   // after it, keep the module from being freed.
   if (ended) module.quiet = true;
@@ -130,8 +131,8 @@ CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText g
                                              HostText eventId, HostText buttonData, HostText eventJson) {
   return guarded(0, [&](PluginState& state) {
     return corvalin::monitor::handleEvent(
-        state, {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
-                HostTextCopy(buttonData), HostTextCopy(eventJson)});
+        state.eventContext(), {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
+                               HostTextCopy(buttonData), HostTextCopy(eventJson)});
   });
 }
 

@@ -42,15 +42,15 @@ void enablePlugin(monitor::PluginState& state) {
   // A master changed in the settings window meanwhile: the session follows, as at a binding.
   const bool changed = !state.masterId.equals("") && !state.masterId.equals(master);
   state.masterId.set(master);
-  if (changed) monitor::endSession(state);
-  monitor::tellRestartedSession(state);
+  if (changed) monitor::endSession(state.sessionContext());
+  monitor::tellRestartedSession(state.sessionContext());
 }
 
 bool uninitPlugin(monitor::PluginState& state) {
   const bool ended = state.stopWorkers();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
-  monitor::closeSessionForRestart(state);
+  monitor::closeSessionForRestart(state.sessionContext());
   return ended;
 }
 

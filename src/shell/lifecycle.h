@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 
 namespace corvalin::shell {
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 #include "shell/export_gate.h"
 
 namespace corvalin::shell {

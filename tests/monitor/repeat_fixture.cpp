@@ -4,7 +4,7 @@
 
 namespace corvalin::monitor {
 
-int RepeatTest::event(const HostEvent& event) { return handleEvent(state, event); }
+int RepeatTest::event(const HostEvent& event) { return handleEvent(state.eventContext(), event); }
 
 int RepeatTest::press(const std::string& group, const std::string& button, const std::string& eventId,
                       const std::string& interactionId, const std::string& who) {

@@ -260,11 +260,11 @@ TEST_F(MasterBindingTest, ABindingBySomeoneElseEndsTheOpenSessionBeforeItsAnswer
     takeCalls();
     fromMaster("m2", "#设置主人" + requestCode(kMaster));  // no change: the session stays
     takeCalls();
-    ASSERT_TRUE(sessionOpen(state));
+    ASSERT_TRUE(sessionOpen(state.sessionContext()));
 
     privateMessage(kUser, "v1", "#设置主人" + requestCode());
     EXPECT_EQ(takeCalls(), (std::vector<HostCall>{c.end, privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
-    EXPECT_FALSE(sessionOpen(state));
+    EXPECT_FALSE(sessionOpen(state.sessionContext()));
     EXPECT_FALSE(state.sessionExpiry.running());
     privateMessage(kOther, "f1", "还在吗");
     fromMaster("m3", "监控");  // the former master's 监控 is no command any more

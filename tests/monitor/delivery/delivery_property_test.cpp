@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "datafiles/ini_store.h"
-#include "monitor/commands/message_handler.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/message_handler.h"
+#include "monitor/plugin_state.h"
 #include "support/fake_host.h"
 #include "support/manual_clock.h"
 #include "support/memory_file_system.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "monitor/plugin_state.h"
 #include "monitor/repeat/repeat_commands.h"
 #include "os/platform.h"
 #include "support/manual_clock.h"
@@ -34,7 +35,7 @@ struct RepeatCleanupTest : ::testing::Test {
 };
 
 TEST_F(RepeatCleanupTest, DeletesTheRepeatFileWhenTheLifetimeIsOver) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   clock.advance(289999ms);
   EXPECT_TRUE(repeatFileExists());
@@ -44,10 +45,10 @@ TEST_F(RepeatCleanupTest, DeletesTheRepeatFileWhenTheLifetimeIsOver) {
 }
 
 TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   clock.advance(200s);
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(2));
   clock.advance(200s);  // 400 s after the first start, 200 s after the second
   EXPECT_TRUE(repeatFileExists());
@@ -56,7 +57,7 @@ TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
 }
 
 TEST_F(RepeatCleanupTest, AnEndedWorkerDeletesNothing) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   state.repeatCleanup.stop();
   clock.advance(1h);

@@ -1,8 +1,10 @@
 // The message monitor: everything the plugin does with incoming messages and events, its
 // workers and text helpers. Uses the gateway, the data files and the script helpers.
 //
-// This header: `PluginState`, the record that the shell holds once and hands to handlers and
-// workers, so that tests build their own on a temp folder with a fake host.
+// This header: `PluginState`, the record that the shell holds once. It owns the features and
+// stands at the top of the monitor: each feature folder receives only the narrow services it
+// uses (its context, built here), never the state, and no include runs back up. Tests build
+// their own state on a temp folder with a fake host.
 #pragma once
 
 #include <string>
@@ -10,9 +12,18 @@
 
 #include "datafiles/data_files.h"
 #include "gateway/host_gateway.h"
+#include "monitor/commands/master_binding.h"
+#include "monitor/commands/status_command.h"
 #include "monitor/delivery/outbox.h"
+#include "monitor/events/event_handler.h"
+#include "monitor/mute/mute_commands.h"
 #include "monitor/mute/mute_list.h"
+#include "monitor/registry/last_reply_entry.h"
+#include "monitor/registry/registry_commands.h"
 #include "monitor/registry/reply_registry.h"
+#include "monitor/repeat/repeat_commands.h"
+#include "monitor/session/forwarding.h"
+#include "monitor/session/session_context.h"
 #include "monitor/state/shared_text.h"
 #include "monitor/state/timings.h"
 #include "os/countdown.h"
@@ -38,9 +49,7 @@ struct PluginState {
   os::Countdown sessionExpiry;
   SharedText sessionReplyRef;
   gateway::HostGateway gateway;
-  // The ":"-separated parts of the registry entry last read by a one-to-one 回复 or 查询.
-  os::Mutex lastReplyEntryMutex;
-  std::vector<std::string> lastReplyEntry GUARDED_BY(lastReplyEntryMutex);
+  LastReplyEntry lastReplyEntry;
   // Counts the registry and writes its next key as one step for all forwards.
   ReplyRegistry replyRegistry;
   // The muted sources of 屏蔽.ini, read again only when the file changes.
@@ -71,6 +80,16 @@ struct PluginState {
   bool stopWorkers();
   // Takes work again after stopWorkers().
   void reopenWorkers();
+
+  // The services of each feature.
+  SessionContext sessionContext();
+  ForwardContext forwardContext();
+  RegistryContext registryContext();
+  MuteContext muteContext();
+  RepeatContext repeatContext();
+  BindingContext bindingContext();
+  StatusContext statusContext();
+  EventContext eventContext();
 };
 
 }  // namespace corvalin::monitor
