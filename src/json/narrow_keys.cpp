@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "json/cp936_pairs.h"
 #include "os/codec.h"
 
 namespace corvalin::json {
@@ -65,17 +64,8 @@ uint32_t hashOfBytes(std::string_view bytes) {
 
 // The code page 936 form of a key when it converts back to exactly the key.
 bool narrowFormOf(std::u16string_view key, std::string& form) {
-  if (isAscii(key)) {
-    form.resize(key.size());
-    narrowAscii(key, form.data());
-    return true;
-  }
   form = os::fromWide(key);
-  std::u16string back(form.size(), u'\0');
-  const ptrdiff_t length = decodeCp936(form, back.data());
-  if (length < 0) return os::toWide(form) == key;
-  back.resize(static_cast<size_t>(length));
-  return back == key;
+  return os::toWide(form) == key;
 }
 
 NarrowKeys* makeNarrowKeys(const JsonNode* object, const MemberTable& table) noexcept {

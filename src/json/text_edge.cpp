@@ -5,7 +5,6 @@
 #endif
 #include <new>
 
-#include "json/cp936_pairs.h"
 #include "os/codec.h"
 
 namespace corvalin::json {
@@ -33,12 +32,7 @@ std::string_view upToNul(std::string_view text) noexcept {
 
 std::u16string wideArgument(std::string_view text) noexcept {
   try {
-    text = upToNul(text);
-    std::u16string wide(text.size(), u'\0');
-    const ptrdiff_t length = decodeCp936(text, wide.data());
-    if (length < 0) return os::toWide(text);
-    wide.resize(static_cast<size_t>(length));
-    return wide;
+    return os::toWide(upToNul(text));
   } catch (const std::bad_alloc&) {
     return {};
   }
@@ -46,11 +40,7 @@ std::u16string wideArgument(std::string_view text) noexcept {
 
 std::string narrowResult(std::u16string_view text) noexcept {
   try {
-    text = upToNul(text);
-    if (!isAscii(text)) return os::fromWide(text);
-    std::string narrow(text.size(), '\0');
-    narrowAscii(text, narrow.data());
-    return narrow;
+    return os::fromWide(upToNul(text));
   } catch (const std::bad_alloc&) {
     return {};
   }

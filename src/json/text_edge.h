@@ -1,11 +1,11 @@
-// The engine's edge: code page 936 texts in, UTF-16 inside. Arguments are read up to their first
-// NUL; a text the code page rejects becomes the empty text.
+// The engine's edge: code page 936 texts in, UTF-16 inside, converted by the OS layer's converter.
+// Arguments are read up to their first NUL.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "json/cp936_pairs.h"
+#include "os/codec.h"
 
 namespace corvalin::json {
 
@@ -18,15 +18,14 @@ std::u16string wideArgument(std::string_view text) noexcept;
 std::string narrowResult(std::u16string_view text) noexcept;
 
 // Calls `use` with the UTF-16 form of a short argument (the common case of a path or key)
-// without allocating, when the code page's pairs decode alone.
+// without allocating.
 template <typename Use>
 auto withWide(std::string_view text, Use&& use) {
   text = upToNul(text);
   constexpr size_t kInline = 64;
   if (text.size() <= kInline) {
     char16_t buffer[kInline];
-    const ptrdiff_t length = decodeCp936(text, buffer);
-    if (length >= 0) return use(std::u16string_view(buffer, static_cast<size_t>(length)));
+    return use(std::u16string_view(buffer, os::toWide(text, buffer)));
   }
   const std::u16string wide = wideArgument(text);
   return use(std::u16string_view(wide));

@@ -9,13 +9,16 @@ constexpr UINT kCodePage = 936;
 }
 
 std::u16string toWide(std::string_view cp936) {
-  if (cp936.empty()) return {};
-  const int n = MultiByteToWideChar(kCodePage, 0, cp936.data(), static_cast<int>(cp936.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(kCodePage, 0, cp936.data(), static_cast<int>(cp936.size()),
-                      reinterpret_cast<wchar_t*>(out.data()), n);
-  return out;
+  std::u16string wide(cp936.size(), u'\0');
+  wide.resize(toWide(cp936, wide.data()));
+  return wide;
+}
+
+size_t toWide(std::string_view cp936, char16_t* out) noexcept {
+  if (cp936.empty()) return 0;
+  const int size = static_cast<int>(cp936.size());
+  const int n = MultiByteToWideChar(kCodePage, 0, cp936.data(), size, reinterpret_cast<wchar_t*>(out), size);
+  return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
 std::string fromWide(std::u16string_view wide) {
@@ -27,8 +30,5 @@ std::string fromWide(std::u16string_view wide) {
   WideCharToMultiByte(kCodePage, 0, src, static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
-
-// The system converts without keeping anything.
-void releaseConverters() {}
 
 }  // namespace corvalin::os

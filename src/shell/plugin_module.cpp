@@ -1,7 +1,6 @@
 #include "shell/plugin_module.h"
 
 #include "json/node_heap.h"
-#include "os/codec.h"
 
 namespace corvalin::shell {
 
@@ -20,7 +19,6 @@ void releasePluginModule() {
   if (!module || !module->quiet.load()) return;
   instance = nullptr;
   delete module;
-  os::releaseConverters();
   json::releasePooledChunks();
 }
 

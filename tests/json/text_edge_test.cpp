@@ -1,57 +1,17 @@
-// The code page 936 edge: the pair table decodes exactly as the system converter does, and
-// member names found by their code page bytes are the members the converted names find.
+// The code page 936 edge: a wide text ends at its first NUL, and member names found by their code
+// page bytes are the members the converted names find.
 #include "json/text_edge.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
-#include "json/cp936_pairs.h"
 #include "json/json_object.h"
 #include "os/codec.h"
 
 namespace corvalin::json {
 namespace {
-
-// The table's answer, where it gives one, against the converter's.
-void expectDecodedAsTheConverterDoes(const std::string& bytes) {
-  std::u16string decoded(bytes.size(), u'\0');
-  const ptrdiff_t length = decodeCp936(bytes, decoded.data());
-  if (length < 0) return;
-  decoded.resize(static_cast<size_t>(length));
-  EXPECT_EQ(decoded, os::toWide(bytes)) << "bytes of length " << bytes.size();
-}
-
-TEST(Cp936Pairs, EveryPairAloneAndInTextDecodesAsTheConverterDoes) {
-  int decoded = 0;
-  for (int lead = 0x80; lead <= 0xFF; ++lead) {
-    for (int trail = 0x30; trail <= 0xFF; ++trail) {
-      const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-      expectDecodedAsTheConverterDoes(pair);
-      expectDecodedAsTheConverterDoes("a" + pair + "[b");
-      std::u16string out(2, u'\0');
-      decoded += decodeCp936(pair, out.data()) == 1;
-    }
-  }
-  EXPECT_GT(decoded, 20000);  // GBK's double-byte characters are taken from the table
-}
-
-TEST(Cp936Pairs, RandomTextsDecodeAsTheConverterDoes) {
-  std::mt19937 random(936);
-  for (int round = 0; round < 20000; ++round) {
-    std::string bytes;
-    const size_t length = random() % 40;
-    for (size_t k = 0; k < length; ++k) {
-      // Mostly ASCII and lead bytes, so that pairs, runs of sixteen ASCII bytes and broken pairs
-      // all come up.
-      const unsigned kind = random() % 4;
-      bytes.push_back(static_cast<char>(kind < 2 ? 0x20 + random() % 0x5F : 0x80 + random() % 0x80));
-    }
-    expectDecodedAsTheConverterDoes(bytes);
-  }
-}
 
 TEST(TextEdge, AWideTextEndsAtItsFirstNulWhereverItIs) {
   // Units whose low or high byte is zero are not NULs.
@@ -68,16 +28,22 @@ TEST(TextEdge, AWideTextEndsAtItsFirstNulWhereverItIs) {
   }
 }
 
-TEST(Cp936Pairs, AsciiNarrowsToItself) {
-  std::u16string wide;
-  for (int k = 1; k < 0x80; ++k) wide.push_back(static_cast<char16_t>(k));
-  wide += wide;
-  ASSERT_TRUE(isAscii(wide));
-  std::string narrow(wide.size(), '\0');
-  narrowAscii(wide, narrow.data());
-  EXPECT_EQ(narrow, os::fromWide(wide));
-  EXPECT_FALSE(isAscii(u"abcdefghijklmnop\u0080"));
-  EXPECT_FALSE(isAscii(u"\u4E2D"));
+TEST(TextEdge, ArgumentsShorterAndLongerThanTheInlineBufferConvertAlike) {
+  // Pairs and a lone lead byte at the end on both sides of the 64 bytes converted in place.
+  for (size_t length = 58; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    std::string name(length % 2, 'a');
+    std::u16string wide(length % 2, u'a');
+    while (name.size() < length) {
+      name += "键";
+      wide += u"键";
+    }
+    JsonObject doc;
+    ASSERT_TRUE(doc.parseW(u"{\"" + wide + u"\":1,\"" + wide + u"?\":2}"));
+    EXPECT_EQ(doc.getInteger(name), 1);
+    EXPECT_EQ(doc.getInteger(name + "\x81"), 2);
+    EXPECT_EQ(doc.keyOf(name + "\x81"), name + "?");
+  }
 }
 
 // Enough lookups by text for the Object to get its index of code page forms.

@@ -1,6 +1,10 @@
+// The converter's contract, the same on both builds (natively the portable converter, on Windows
+// the system's).
 #include "os/codec.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace corvalin::os {
 namespace {
@@ -14,22 +18,48 @@ TEST(Codec, LiteralsAreGbkBytesAndConvertBothWays) {
   EXPECT_EQ(std::string("─┃"), std::string("\xA9\xA4\xA9\xA7"));
 }
 
-TEST(Codec, CharactersTheCodePageLacksBecomeQuestionMarks) {
-  EXPECT_EQ(fromWide(u"a\u0E01b"), "a?b");       // Thai is not in code page 936
-  EXPECT_EQ(fromWide(u"x\U0001F600y"), "x??y");  // one per code unit of a surrogate pair
-  EXPECT_EQ(fromWide(std::u16string(u"a") + char16_t(0xD800) + u"b"), "a?b");
+TEST(Codec, CharactersTheCodePageLacksBecomeTheirBestFitOrQuestionMarks) {
+  const struct {
+    std::u16string wide;
+    std::string cp936;
+  } cases[] = {
+      {u"\u0100", "\xA8\xA1"},  // as U+0101, the best fit stored files rely on
+      {u"\u00C0", "\xA8\xA4"},  // as U+00E0
+      {u"\u20AC", "\x80"},
+      {u"\uF8F5", "\xFF"},
+      {u"a\u0E01b", "a?b"},       // Thai is not in code page 936
+      {u"x\U0001F600y", "x??y"},  // one per code unit of a surrogate pair
+      {std::u16string(u"a") + char16_t(0xD800) + u"b", "a?b"},
+      {std::u16string(1, u'\0') + u"a", std::string(1, '\0') + "a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fromWide(c.wide), c.cp936) << utf8FromWide(c.wide);
 }
 
 TEST(Codec, BytesTheCodePageCannotDecodeBecomeQuestionMarksAndTheRestSurvives) {
-  EXPECT_EQ(toWide("a\x81"), u"a?");  // a lead byte with nothing behind it
-#ifdef _WIN32
-  // The system's converter takes the byte that cannot complete a lead byte into its "?".
-  EXPECT_EQ(toWide("\x81\x20z"), u"?z");
-  EXPECT_EQ(toWide("x\x81\x7F"), u"x?");
-#else
-  EXPECT_EQ(toWide("\x81\x20z"), u"? z");
-  EXPECT_EQ(toWide("x\x81\x7F"), u"x?\x7F");  // DEL is no trail byte
-#endif
+  const struct {
+    std::string cp936;
+    std::u16string wide;
+  } cases[] = {
+      {"a\x81", u"a?"},                                         // a lead byte with nothing behind it
+      {std::string("\x81\0z", 3), std::u16string(u"?\0z", 3)},  // nor with a NUL
+      {"\x81\x20z", u"?z"},  // any other byte makes a pair with it, here one the code page lacks
+      {"x\x81\x7F", u"x?"},
+      {"\x81\x40", u"\u4E02"},
+      {"\x81\x81\x40", u"\u4E96@"},
+      {"\x80\xFF", u"\u20AC\uF8F5"},
+      {"\xA8\xA1", u"\u0101"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(toWide(c.cp936), c.wide) << utf8FromWide(toWide(c.cp936));
+}
+
+TEST(Codec, ConvertsIntoTheCallersBufferAsIntoAText) {
+  const std::string texts[] = {"", "abc", "中文abc\x81", std::string(40, 'x') + "键\xFF" + std::string(17, 'y')};
+  for (const std::string& text : texts) {
+    std::u16string buffer(text.size() + 1, u'#');
+    const size_t length = toWide(text, buffer.data());
+    EXPECT_EQ(buffer.substr(0, length), toWide(text));
+    EXPECT_EQ(buffer.substr(length), std::u16string(text.size() + 1 - length, u'#')) << "written beyond the text";
+  }
 }
 
 TEST(Codec, EmptyTextsStayEmpty) {

@@ -43,9 +43,12 @@ Word CORVALIN_HOST_CALL answerInteraction(Word eventId, Word number) {
       FakeHost::instance().record({kAnswerInteraction, textAt(eventId), "", "", "", static_cast<int32_t>(number)}));
 }
 
+// The name as the plugin reads its own: in the clang builds the literals stay UTF-8, which the
+// code page reads pair by pair, and written as it is a name of odd length would take the quote
+// behind it into its last pair (with GBK literals this is the name itself).
 template <typename Fn>
 std::string member(const char* name, Fn fn) {
-  return "\"" + std::string(name) + "\":" + std::to_string(reinterpret_cast<Word>(fn));
+  return "\"" + os::fromWide(os::toWide(name)) + "\":" + std::to_string(reinterpret_cast<Word>(fn));
 }
 
 }  // namespace
