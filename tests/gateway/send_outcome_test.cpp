@@ -32,11 +32,6 @@ bool scriptReaderSaysRateLimit(const Reader& reader, const std::string& answer) 
   return json.getText("message") == kRateLimitMessage;
 }
 
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
 const std::string kLimit = kRateLimitMessage;
 const std::string kAnswer = "{\"code\":22,\"message\":\"" + kLimit + "\"}";
 
@@ -99,8 +94,8 @@ std::vector<Case> answerCases() {
       {"a plus sign", "{\"message\":\"" + kLimit + "\",\"n\":+1}", false},
       {"a cut literal", "{\"message\":\"" + kLimit + "\",\"t\":tru}", false},
       {"a capital literal", "{\"message\":\"" + kLimit + "\",\"t\":True}", false},
-      // Windows' converter takes the quote behind a lone lead byte into its "?".
-      {"a byte the code page cannot decode", "{\"message\":\"" + kLimit + "\",\"s\":\"\x81\"}", !kWindows},
+      // The converter takes the quote behind a lone lead byte into its "?", as the system's does.
+      {"a byte the code page cannot decode", "{\"message\":\"" + kLimit + "\",\"s\":\"\x81\"}", false},
       {"512 levels in all", "{\"message\":\"" + kLimit + "\",\"x\":" + nested(511) + "}", true},
       {"513 levels in all", "{\"message\":\"" + kLimit + "\",\"x\":" + nested(512) + "}", false},
       {"the empty text", "", false},
