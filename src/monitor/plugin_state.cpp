@@ -20,6 +20,8 @@ bool PluginState::stopWorkers() {
   return outbox.stop() && session && cleanup;
 }
 
+bool PluginState::workersGone() const { return sessionExpiry.gone() && repeatCleanup.gone() && outbox.workerGone(); }
+
 void PluginState::reopenWorkers() {
   sessionExpiry.reopen();
   repeatCleanup.reopen();

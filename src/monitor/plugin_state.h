@@ -80,6 +80,8 @@ struct PluginState {
   bool stopWorkers();
   // Takes work again after stopWorkers().
   void reopenWorkers();
+  // No thread of any worker is left, also none that a stop from its own work let go.
+  bool workersGone() const;
 
   // The services of each feature.
   SessionContext sessionContext();

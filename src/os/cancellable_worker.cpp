@@ -175,6 +175,11 @@ bool CancellableWorker::running() const {
   return core_->active;
 }
 
+bool CancellableWorker::gone() const {
+  MutexLock lock(core_->mutex);
+  return !core_->active && core_->letGo.empty();
+}
+
 bool CancellableWorker::onWorkerThread() const {
   MutexLock lock(core_->mutex);
   return core_->thread && core_->thread->isCurrent();

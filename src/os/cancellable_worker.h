@@ -71,6 +71,9 @@ class CancellableWorker {
 
   // True while a thread runs turns or waits between them.
   bool running() const;
+  // True once no thread of it is left in its loop: none runs turns, and every thread let go
+  // from inside has left.
+  bool gone() const;
   // True on the thread that runs the turns.
   bool onWorkerThread() const;
 

@@ -44,6 +44,8 @@ class Countdown {
   bool stop() EXCLUDES(mutex_);
   // Takes deadlines again after a stop.
   void reopen();
+  // No thread of its worker is left running.
+  bool gone() const { return worker_.gone(); }
 
  private:
   std::optional<std::chrono::milliseconds> turn() EXCLUDES(mutex_);

@@ -32,6 +32,11 @@ void ExportGate::closeAndDrain() {
   while (othersInside(thread) > 0) left_.wait(mutex_);
 }
 
+bool ExportGate::closedAndEmpty() const {
+  os::MutexLock lock(mutex_);
+  return closed_ && inside_.empty();
+}
+
 void ExportGate::open() {
   os::MutexLock lock(mutex_);
   closed_ = false;

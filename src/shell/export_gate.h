@@ -34,13 +34,15 @@ class ExportGate {
   // thread. Nothing enters meanwhile.
   void closeAndDrain() EXCLUDES(mutex_);
   void open() EXCLUDES(mutex_);
+  // Closed, and no call inside.
+  bool closedAndEmpty() const EXCLUDES(mutex_);
 
  private:
   bool enter() EXCLUDES(mutex_);
   void leave() EXCLUDES(mutex_);
   size_t othersInside(uint64_t thread) const REQUIRES(mutex_);
 
-  os::Mutex mutex_;
+  mutable os::Mutex mutex_;
   os::CondVar left_;
   bool closed_ GUARDED_BY(mutex_) = false;
   std::vector<uint64_t> inside_ GUARDED_BY(mutex_);  // the thread of each call inside

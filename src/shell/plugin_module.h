@@ -26,8 +26,9 @@ struct PluginModule {
 
 PluginModule& pluginModule();
 
-// The module's teardown. The state is released only when it is quiet: a host that unloads
-// without Uninit, or a process that exits with workers waiting, leaves it, because freeing
+// The module's teardown. The state is released only when it is quiet (or its door is closed
+// and the workers an Uninit from their own call could not wait for have left since): a host
+// that unloads without Uninit, or a process that exits with workers waiting, leaves it, because freeing
 // what a thread may still use (or waiting for a lock a thread killed at exit may hold) would
 // take the host down.
 void releasePluginModule();

@@ -503,4 +503,6 @@ size_t Outbox::taken() const {
 
 bool Outbox::workerRunning() const { return core_->worker->running(); }
 
+bool Outbox::workerGone() const { return core_->worker->gone(); }
+
 }  // namespace corvalin::monitor

@@ -101,6 +101,8 @@ class Outbox {
   size_t taken() const;
   // True while the worker runs; an idle outbox has none.
   bool workerRunning() const;
+  // No thread of the worker is left, also none that a stop from inside let go.
+  bool workerGone() const;
 
  private:
   struct Core;
