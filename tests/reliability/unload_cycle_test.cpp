@@ -34,8 +34,9 @@ constexpr long long kRuntimeHandlesPerCycle = 0;
 constexpr long long kHeapBytesPerCycle = 1024;
 #endif
 // The calls one cycle waits for: the sends that are not held behind a refused one (开始,
-// 请点击任意回调, the interaction's answer, the first repetition of 复读) and resends of them.
-constexpr size_t kCallsPerCycle = 13;
+// 请点击任意回调, the interaction's answer, the worker's first repetition of 复读); the rest
+// wait in their chats' lanes for resends, and Uninit drops them.
+constexpr size_t kCallsPerCycle = 4;
 
 struct Counts {
   size_t threads, handles, heap;
