@@ -62,7 +62,8 @@ void guarded(Work&& work) noexcept {
 
 }  // namespace
 
-// Init or Uninit called from inside one of them on the same thread does nothing.
+// Init called from inside Init or Uninit on the same thread (from a host function the plugin
+// called meanwhile) does nothing: it would wait for itself.
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
   PluginModule& module = pluginModule();
   const uint64_t thread = corvalin::os::currentThreadId();
@@ -80,11 +81,17 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
 }
 
 // Called from inside a host function (on a callback's thread or a worker's) it returns: it
-// cannot wait for the call it is in, which ends after that host function returns.
+// cannot wait for the call it is in, which ends after that host function returns. While
+// another Uninit is under way (maybe waiting for the very worker that calls this one) it
+// returns at once: that one ends the plugin.
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() {
   PluginModule& module = pluginModule();
+  if (module.uninitUnderWay.exchange(true)) return;
+  struct Done {
+    PluginModule& module;
+    ~Done() { module.uninitUnderWay = false; }
+  } done{module};
   const uint64_t thread = corvalin::os::currentThreadId();
-  if (module.lifecycleThread.load() == thread) return;
   corvalin::os::MutexLock lock(module.lifecycle);
   const LifecycleTurn turn(module, thread);
   module.gate.closeAndDrain();

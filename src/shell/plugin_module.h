@@ -16,9 +16,12 @@ struct PluginModule {
   ExportGate gate;
   // Init and Uninit one at a time: Init opens the door only once Uninit has ended the workers.
   os::Mutex lifecycle;
-  // The thread inside Init or Uninit, 0 when none: one of them called again from there (from a
-  // host function the plugin called meanwhile) would wait for itself.
+  // The thread inside Init or Uninit, 0 when none: Init called again from there (from a host
+  // function the plugin called meanwhile) would wait for itself.
   std::atomic<uint64_t> lifecycleThread{0};
+  // One Uninit at a time: another one returns at once, since the one under way may be waiting
+  // for the thread that calls it.
+  std::atomic<bool> uninitUnderWay{false};
   // Nothing of the plugin runs: no export is inside and no worker is left (Uninit ended them,
   // or no export has been called since the module loaded).
   std::atomic<bool> quiet{true};
