@@ -1,26 +1,25 @@
-// The INI reader on hand-edited files: any bytes decode and parse without a fault, rewriting
-// settles after a round or two, and a key written through the document reads back, is listed
-// and can be deleted.
+// The INI document on hand-edited files: any bytes parse without a fault and come back byte
+// for byte; a key written through the document reads back, is listed, and deleting it again
+// gives back the file it was written into.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "datafiles/ini_document.h"
-#include "datafiles/ini_encoding.h"
+#include "support/fuzz_check.h"
 
-using corvalin::datafiles::decodeIniBytes;
+using corvalin::datafiles::decodeIniText;
+using corvalin::datafiles::encodeIniText;
+using corvalin::datafiles::encodingOf;
 using corvalin::datafiles::equalsIgnoringCase;
 using corvalin::datafiles::IniDocument;
+using corvalin::datafiles::IniEncoding;
+using corvalin::datafiles::markBytes;
 using corvalin::datafiles::trimProfileSpace;
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // A name the format can carry unchanged: no line break, no "=", no brackets, no white space
 // at either end, not empty.
@@ -31,45 +30,54 @@ bool isPlainName(std::u16string_view name) {
   return true;
 }
 
+std::u16string lineOf(std::u16string_view text, size_t index) {
+  size_t start = 0;
+  for (size_t i = 0; i < index; ++i) {
+    start = text.find(u'\n', start);
+    if (start == std::u16string_view::npos) return {};
+    ++start;
+  }
+  return std::u16string(text.substr(start, text.find(u'\n', start) - start));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const IniDocument doc = IniDocument::parse(decodeIniBytes(bytes).text);
-
-  // Every line written ends with CR LF, and rewriting reaches a fixed point.
-  std::u16string text = doc.serialize();
-  check(text.empty() || text.size() >= 2);
-  if (!text.empty()) check(text.substr(text.size() - 2) == u"\r\n");
-  for (int round = 0; round < 3; ++round) text = IniDocument::parse(text).serialize();
-  check(IniDocument::parse(text).serialize() == text);
+  const IniDocument doc = IniDocument::parse(bytes);
+  FUZZ_CHECK(doc.bytes() == bytes);
 
   // The first line of the input names a section, the second a key, the third a value.
-  const std::u16string all = decodeIniBytes(bytes).text;
-  const size_t a = all.find(u'\n');
-  const size_t b = a == std::u16string::npos ? a : all.find(u'\n', a + 1);
-  if (b == std::u16string::npos) return 0;
-  const std::u16string section = all.substr(0, a), key = all.substr(a + 1, b - a - 1);
-  std::u16string value = all.substr(b + 1);
-  value = value.substr(0, value.find_first_of(u"\r\n"));
-  value = value.substr(0, value.find(u'\0'));
+  const IniEncoding encoding = encodingOf(bytes);
+  const std::u16string text = decodeIniText(bytes.substr(markBytes(encoding)), encoding);
+  const std::u16string section = lineOf(text, 0), key = lineOf(text, 1);
+  std::u16string value = lineOf(text, 2);
+  value = value.substr(0, value.find_first_of(std::u16string_view(u"\r\n\0", 3)));
   if (!isPlainName(section) || !isPlainName(key)) return 0;
 
+  IniDocument without = doc;
+  const bool existed = without.removeEvery(section, key) > 0;
   IniDocument edited = doc;
   edited.set(section, key, value);
-  const IniDocument reread = IniDocument::parse(edited.serialize());
+  const IniDocument reread = IniDocument::parse(edited.bytes());
   const auto* entry = reread.find(section, key);
-  check(entry && entry->value && *entry->value == trimProfileSpace(value));
+  FUZZ_CHECK(entry && entry->value && *entry->value == trimProfileSpace(value));
 
-  // The entry written is listed and can be deleted again; the file then loses its line.
+  // The entry written is listed, and deleting it leaves the file it was added to: its last
+  // line may have gained a line break, and the file the section's header.
   if (key.front() != u';') {
     const auto names = reread.keyNames(section);
-    check(names.empty() || std::find_if(names.begin(), names.end(), [&](const std::u16string& name) {
-                             return equalsIgnoringCase(name, key);
-                           }) != names.end());
+    FUZZ_CHECK(names.empty() || std::find_if(names.begin(), names.end(), [&](const std::u16string& name) {
+                                  return equalsIgnoringCase(name, key);
+                                }) != names.end());
   }
   IniDocument removed = reread;
-  check(removed.remove(section, key));
-  check(removed.serialize().size() < reread.serialize().size());
+  FUZZ_CHECK(removed.removeEvery(section, key) > 0);
+  if (!existed) {
+    const std::string header = "[" + encodeIniText(section, encoding) + "]\r\n";
+    const std::string original(bytes), left = removed.bytes();
+    FUZZ_CHECK(left == original || left == original + "\r\n" || left == original + header ||
+               left == original + "\r\n" + header);
+  }
   return 0;
 }

@@ -1,10 +1,14 @@
-// The plugin's INI access on arbitrary file bytes: reads never fail, and a write of any value
-// through the data folder changes only its own key, reads back as written when the value is
-// plain, and is stable.
+// The portable store on random files: one write or deletion through the data folder changes
+// the line of its key and leaves every other line of the file byte for byte, whatever bytes
+// the lines hold; the key then reads as written, and writing it again changes nothing.
+//
+// The file is the input's lines, with the target's own section "[~s~]" standing among them:
+// no other line holds a "~", so no other line names that section or the key "~k~".
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "datafiles/data_files.h"
 #include "os/platform.h"
@@ -15,14 +19,13 @@ namespace {
 
 using corvalin::datafiles::kReadBufferBytes;
 
-struct Key {
-  const char* section;
-  const char* key;
-};
+constexpr char kSection[] = "~s~";
+constexpr char kKey[] = "~k~";
+constexpr char kHeader[] = "[~s~]\r\n";
+constexpr char kEntry[] = "~k~=old\r\n";
+constexpr const char* kLineBreaks[] = {"\r\n", "\n", "\r"};
 
-// Written keys model the plugin's own sections; probes are other keys of the same file.
-constexpr Key kWritten[] = {{"msgid", "1"}, {"msgid", "2"}, {"msg", "from"}, {"state", "kind"}};
-constexpr Key kProbes[] = {{"probe", "q"}, {"msgid", "3"}, {"msg", "to"}, {"other", "1"}};
+enum class Operation { kReplace, kAdd, kAddSection, kRemove, kRemoveEvery, kMaxValue = kRemoveEvery };
 
 // A value the reader must hand back byte for byte: printable ASCII without enclosing quotes.
 bool isPlain(const std::string& value) {
@@ -33,26 +36,26 @@ bool isPlain(const std::string& value) {
   return !(value.size() >= 2 && (first == '"' || first == '\'') && value.back() == first);
 }
 
-bool startsWithMark(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF"); }
+bool endsWithLineBreak(const std::string& text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
 
-bool isBlank(unsigned char c) { return c <= 0x20; }
+// One line ended by CR LF, the only line break in it (values are written on one line).
+bool isOneLine(const std::string& text) {
+  return text.size() >= 2 && text.ends_with("\r\n") && text.find_first_of("\r\n") == text.size() - 2;
+}
 
-// True when a line is a header with an empty name, such as "[]" or "[ ] x]".
-bool hasEmptySectionHeader(std::string_view bytes) {
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(pos, end - pos);
-    pos = end + 1;
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    if (line.empty() || line.front() != '[') continue;
-    const size_t close = line.rfind(']');
-    if (close == std::string_view::npos) continue;
-    std::string_view name = line.substr(1, close - 1);
-    while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
-    if (name.empty()) return true;
-  }
+// True when `after` is `before` with one line inserted: at the start of one of its lines, or
+// behind a last line that then gained its line break.
+bool oneLineInserted(const std::string& before, const std::string& after) {
+  if (after.size() <= before.size()) return false;
+  if (after.starts_with(before + "\r\n") && isOneLine(after.substr(before.size() + 2))) return true;
+  const size_t n = before.size(), added = after.size() - n;
+  const size_t prefix = std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin();
+  size_t suffix = 0;
+  while (suffix < n && before[n - 1 - suffix] == after[after.size() - 1 - suffix]) ++suffix;
+  for (size_t at = n - suffix; at <= prefix; ++at)
+    if ((at == 0 || endsWithLineBreak(before.substr(0, at))) && isOneLine(after.substr(at, added))) return true;
   return false;
 }
 
@@ -60,39 +63,80 @@ bool hasEmptySectionHeader(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  const Key& target = kWritten[input.ConsumeIntegralInRange<size_t>(0, std::size(kWritten) - 1)];
+  const auto operation = input.ConsumeEnum<Operation>();
   const std::string value = input.ConsumeRandomLengthString(3 * kReadBufferBytes);
-  const std::string original = input.ConsumeRemainingBytesAsString();
-  const std::string path = corvalin::fuzzing::scratchFile("store.ini", original);
+  std::vector<std::string> lines;
+  while (input.remaining_bytes() > 0 && lines.size() < 64) {
+    std::string line = input.ConsumeRandomLengthString(200);
+    std::replace(line.begin(), line.end(), '~', '-');
+    lines.push_back(line + kLineBreaks[input.ConsumeIntegralInRange<size_t>(0, 2)]);
+  }
+  const size_t at = lines.empty() ? 0 : input.ConsumeIntegralInRange<size_t>(0, lines.size());
 
+  // Before the target's lines: the random ones up to `at`, ended so that the header starts a
+  // line (a lead byte at the end takes a CR into its character, never the LF behind it).
+  std::string head;
+  for (size_t i = 0; i < at; ++i) head += lines[i];
+  if (!head.empty()) head += "\r\n";
+  std::string tail;
+  for (size_t i = at; i < lines.size(); ++i) tail += lines[i];
+  const bool withEntry = operation != Operation::kAdd && operation != Operation::kAddSection;
+  const std::string ours = operation == Operation::kAddSection ? "" : kHeader + std::string(withEntry ? kEntry : "");
+  // Deleting every entry of a name, the store's own way: a second entry of it.
+  const std::string again = operation == Operation::kRemoveEvery ? kEntry : "";
+  const std::string original = head + ours + again + tail;
+
+  const std::string path = corvalin::fuzzing::scratchFile("store.ini", original);
   corvalin::datafiles::PortableIniStore store(corvalin::os::systemFileSystem());
   const corvalin::datafiles::DataFolder folder(corvalin::fuzzing::scratchFolder(), store,
                                                corvalin::os::systemFileSystem());
-  std::string before[std::size(kProbes)];
-  for (size_t i = 0; i < std::size(kProbes); ++i) {
-    before[i] = store.read(path, kProbes[i].section, kProbes[i].key, "-");
-    FUZZ_CHECK(before[i].size() < kReadBufferBytes);
-  }
-  FUZZ_CHECK(store.read(path, target.section, target.key).size() < kReadBufferBytes);
+  const auto read = [&] { return corvalin::os::systemFileSystem().read(path).value(); };
+  // A key reads as its value whatever the default; a missing one as the default.
+  const auto present = [&] { return store.read(path, kSection, kKey, "a") == store.read(path, kSection, kKey, "b"); };
 
-  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
-  // Known and left alone: a code page 936 file whose first line, once the rewrite has dropped
-  // the blank lines and white space before it, starts with the bytes of the UTF-8 mark is
-  // read as UTF-8 afterwards, and its sections may read differently.
-  const bool becameUtf8 = !startsWithMark(original) && startsWithMark(*corvalin::os::systemFileSystem().read(path));
-  // Known and left alone: the rewrite drops a header with an empty name, as the profile
-  // functions do, so the keys under it join the section before it.
-  if (!becameUtf8 && !hasEmptySectionHeader(original)) {
-    for (size_t i = 0; i < std::size(kProbes); ++i)
-      FUZZ_CHECK(store.read(path, kProbes[i].section, kProbes[i].key, "-") == before[i]);
-    if (isPlain(value)) FUZZ_CHECK(store.read(path, target.section, target.key) == value);
+  switch (operation) {
+    case Operation::kReplace:
+    case Operation::kAdd:
+    case Operation::kAddSection: {
+      FUZZ_CHECK(folder.write("store.ini", kSection, kKey, value));
+      const std::string after = read();
+      if (operation == Operation::kReplace) {
+        // The entry's line, and nothing around it.
+        const size_t start = head.size() + std::string(kHeader).size();
+        const size_t end = start + std::string(kEntry).size();
+        FUZZ_CHECK(after.size() >= original.size() - end + start);
+        FUZZ_CHECK(after.compare(0, start, original, 0, start) == 0);
+        const size_t rest = original.size() - end;
+        FUZZ_CHECK(after.compare(after.size() - rest, rest, original, end, rest) == 0);
+        FUZZ_CHECK(isOneLine(after.substr(start, after.size() - rest - start)));
+      } else if (operation == Operation::kAdd) {
+        FUZZ_CHECK(oneLineInserted(original, after));
+      } else {
+        // A new section at the end of the file, behind a line break of its own where the last
+        // line had none.
+        FUZZ_CHECK(after.starts_with(original));
+        std::string added = after.substr(original.size());
+        if (added.starts_with("\r\n")) added.erase(0, 2);
+        FUZZ_CHECK(added.starts_with(kHeader));
+        FUZZ_CHECK(isOneLine(added.substr(std::string(kHeader).size())));
+      }
+      FUZZ_CHECK(present());
+      if (isPlain(value)) FUZZ_CHECK(store.read(path, kSection, kKey) == value);
+      // Writing the same value again changes nothing.
+      FUZZ_CHECK(folder.write("store.ini", kSection, kKey, value));
+      FUZZ_CHECK(read() == after);
+      break;
+    }
+    case Operation::kRemove:
+      FUZZ_CHECK(folder.removeEvery("store.ini", kSection, kKey));
+      FUZZ_CHECK(read() == head + kHeader + tail);
+      FUZZ_CHECK(!present());
+      break;
+    case Operation::kRemoveEvery:
+      FUZZ_CHECK(store.removeEvery(path, kSection, kKey));
+      FUZZ_CHECK(read() == head + kHeader + tail);
+      FUZZ_CHECK(!present());
+      break;
   }
-
-  // Writing the same value again settles: the file stops changing (the second write may
-  // still change it once, after the switch to UTF-8 above).
-  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
-  const auto settled = corvalin::os::systemFileSystem().read(path);
-  FUZZ_CHECK(folder.write("store.ini", target.section, target.key, value));
-  FUZZ_CHECK(corvalin::os::systemFileSystem().read(path) == settled);
   return 0;
 }

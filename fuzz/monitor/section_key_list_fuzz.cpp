@@ -1,6 +1,6 @@
 // The raw-text key list on arbitrary file bytes, and against the INI writer: a section that
 // the data folder wrote entry by entry lists exactly its keys in order, whatever the values hold
-// apart from the two characters the raw reading cannot tell from structure ("=" and "[").
+// apart from the one character the raw reading cannot tell from structure ("=").
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -43,7 +43,7 @@ void listWrittenEntries(FuzzedDataProvider& input) {
   std::vector<std::string> expected;
   while (input.remaining_bytes() > 0 && expected.size() < 64) {
     std::string value = input.ConsumeRandomLengthString(256);
-    std::erase_if(value, [](char c) { return c == '=' || c == '[' || c == '\0'; });
+    std::erase_if(value, [](char c) { return c == '=' || c == '\0'; });
     expected.push_back(std::to_string(expected.size() + 1));
     FUZZ_CHECK(folder.write("written.ini", "msgid", expected.back(), value));
   }

@@ -45,6 +45,10 @@ inline constexpr IniKey kCallbackIdKey{kRepeatFile, "无艾特复读", "回调ID
 inline constexpr IniKey kCallbackGroupKey{kRepeatFile, "无艾特复读", "群ID"};
 // 回复ID.ini: the reply registry, keys 1, 2, 3, … in this section.
 inline constexpr char kRegistrySection[] = "msgid";
+// 回复ID.ini, outside the registry's section: the number of the first entry whose parts are
+// stored encoded. Entries before it were written as they came, by a release before the
+// encoding, and are read so; a file without the key holds no encoded entry.
+inline constexpr IniKey kEncodedFromKey{kRegistryFile, "编码", "起始编号"};
 // 屏蔽.ini: the muted sources, in this section: key the source's id, value its kind.
 inline constexpr char kMuteSection[] = "屏蔽";
 inline constexpr char kMutedGroup[] = "2";
@@ -74,8 +78,8 @@ class DataFolder {
                            std::string_view value) const;
   // The section's key names in file order, as the profile functions list them.
   std::vector<std::string> keys(std::string_view file, std::string_view section) const;
-  // Deletes the first entry of that name; true when it is gone or was never there.
-  [[nodiscard]] bool removeKey(std::string_view file, std::string_view section, std::string_view key) const;
+  // Deletes every entry of that name, in one rewrite of the file; true when none is left.
+  [[nodiscard]] bool removeEvery(std::string_view file, std::string_view section, std::string_view key) const;
 
   bool exists(std::string_view file) const;
   // True when the file is gone afterwards: deleting a missing file is no error.

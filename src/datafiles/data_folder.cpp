@@ -48,9 +48,9 @@ std::vector<std::string> DataFolder::keys(std::string_view file, std::string_vie
   return store_->keys(pathOf(file), section);
 }
 
-bool DataFolder::removeKey(std::string_view file, std::string_view section, std::string_view key) const {
+bool DataFolder::removeEvery(std::string_view file, std::string_view section, std::string_view key) const {
   if (!fixed()) return false;
-  return store_->removeKey(pathOf(file), section, key);
+  return store_->removeEvery(pathOf(file), section, key);
 }
 
 bool DataFolder::exists(std::string_view file) const { return fixed() && files_->exists(pathOf(file)); }

@@ -25,6 +25,32 @@ std::u16string_view skipLeadingSpace(std::u16string_view text) {
   return text;
 }
 
+// What the profile functions make of one line's text: nothing, a header, or an entry.
+void classify(IniLine& line, std::u16string_view text) {
+  text = trimProfileSpace(text);
+  if (text.empty()) return;
+  if (text.front() == u'[') {
+    const size_t close = text.rfind(u']');
+    if (close != std::u16string_view::npos) {
+      line.kind = IniLine::Kind::kHeader;
+      line.name = std::u16string(trimProfileSpace(text.substr(1, close - 1)));
+      return;
+    }
+  }
+  line.kind = IniLine::Kind::kEntry;
+  const size_t eq = text.find(u'=');
+  if (eq == std::u16string_view::npos) {
+    line.name = std::u16string(text);
+    return;
+  }
+  std::u16string_view name = text.substr(0, eq);
+  while (!name.empty() && isProfileSpace(name.back())) name.remove_suffix(1);
+  line.name = std::u16string(name);
+  line.value = std::u16string(skipLeadingSpace(text.substr(eq + 1)));
+}
+
+bool isEntry(const IniLine& line) { return line.kind == IniLine::Kind::kEntry; }
+
 }  // namespace
 
 bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
@@ -32,73 +58,78 @@ bool equalsIgnoringCase(std::u16string_view a, std::u16string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return foldCase(x) == foldCase(y); });
 }
 
-IniDocument IniDocument::parse(std::u16string_view text) {
+IniDocument IniDocument::parse(std::string_view fileBytes) {
   IniDocument doc;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r') ++end;
-    std::u16string_view line = trimProfileSpace(text.substr(pos, end - pos));
-    pos = end;
-    while (pos < text.size() && (text[pos] == u'\n' || text[pos] == u'\r')) ++pos;
-    if (line.empty()) continue;
-
-    if (line.front() == u'[') {
-      const size_t close = line.rfind(u']');
-      if (close != std::u16string_view::npos) {
-        doc.sections_.push_back(IniSection{std::u16string(trimProfileSpace(line.substr(1, close - 1))), {}});
-        continue;
-      }
+  doc.encoding_ = encodingOf(fileBytes);
+  doc.mark_ = std::string(fileBytes.substr(0, markBytes(doc.encoding_)));
+  std::string_view rest = fileBytes.substr(doc.mark_.size());
+  // Whether the section's entries so far end with one whose name is empty.
+  bool afterEmptyName = false;
+  while (!rest.empty()) {
+    const LineExtent extent = lineAt(rest, doc.encoding_);
+    IniLine line;
+    line.bytes = std::string(rest.substr(0, extent.content));
+    line.lineBreak = std::string(rest.substr(extent.content, extent.lineBreak));
+    rest.remove_prefix(extent.content + extent.lineBreak);
+    classify(line, decodeIniText(line.bytes, doc.encoding_));
+    if (line.kind == IniLine::Kind::kHeader) {
+      afterEmptyName = false;
+    } else if (isEntry(line)) {
+      if (line.name.empty() && afterEmptyName) line.kind = IniLine::Kind::kPassedOver;
+      afterEmptyName = line.name.empty();
     }
-    IniEntry entry;
-    const size_t eq = line.find(u'=');
-    if (eq == std::u16string_view::npos) {
-      entry.name = std::u16string(line);
-    } else {
-      std::u16string_view name = line.substr(0, eq);
-      while (!name.empty() && isProfileSpace(name.back())) name.remove_suffix(1);
-      entry.name = std::u16string(name);
-      entry.value = std::u16string(skipLeadingSpace(line.substr(eq + 1)));
-    }
-    auto& entries = doc.sections_.back().entries;
-    // A line with an empty name right after another such line adds nothing.
-    if (!entry.name.empty() || entries.empty() || !entries.back().name.empty()) entries.push_back(std::move(entry));
+    doc.lines_.push_back(std::move(line));
   }
   return doc;
 }
 
-std::u16string IniDocument::serialize() const {
-  std::u16string out;
-  // As the profile functions do, a section named "" is written without its "[]", so its
-  // entries join the section before it.
-  for (const auto& section : sections_) {
-    if (!section.name.empty()) {
-      out += u'[';
-      out += section.name;
-      out += u"]\r\n";
-    }
-    for (const auto& entry : section.entries) {
-      out += entry.name;
-      if (entry.value) {
-        out += u'=';
-        out += *entry.value;
-      }
-      out += u"\r\n";
-    }
-  }
+std::string IniDocument::bytes() const {
+  std::string out = mark_;
+  for (const IniLine& line : lines_) out.append(line.bytes).append(line.lineBreak);
   return out;
 }
 
-const IniEntry* IniDocument::find(std::u16string_view section, std::u16string_view key) const {
-  section = trimProfileSpace(section);
-  key = trimProfileSpace(key);
-  for (const auto& s : sections_) {
-    if (!equalsIgnoringCase(s.name, section)) continue;
-    for (const auto& e : s.entries)
-      if (equalsIgnoringCase(e.name, key)) return &e;
-    return nullptr;
+std::vector<IniDocument::Range> IniDocument::sectionsNamed(std::u16string_view section) const {
+  std::vector<Range> ranges;
+  if (section.empty()) ranges.push_back({0, lines_.size()});
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind != IniLine::Kind::kHeader) continue;
+    if (!ranges.empty() && ranges.back().end == lines_.size()) ranges.back().end = i;
+    if (equalsIgnoringCase(lines_[i].name, section)) ranges.push_back({i + 1, lines_.size()});
   }
+  return ranges;
+}
+
+std::vector<const IniLine*> IniDocument::entriesOf(std::u16string_view section) const {
+  const std::vector<Range> sections = sectionsNamed(trimProfileSpace(section));
+  std::vector<const IniLine*> entries;
+  if (sections.empty()) return entries;
+  for (size_t i = sections.front().first; i < sections.front().end; ++i)
+    if (isEntry(lines_[i])) entries.push_back(&lines_[i]);
+  return entries;
+}
+
+const IniLine* IniDocument::find(std::u16string_view section, std::u16string_view key) const {
+  key = trimProfileSpace(key);
+  for (const IniLine* entry : entriesOf(section))
+    if (equalsIgnoringCase(entry->name, key)) return entry;
   return nullptr;
+}
+
+IniLine IniDocument::entryLine(std::u16string_view key, std::u16string_view value) const {
+  IniLine line;
+  line.kind = IniLine::Kind::kEntry;
+  line.name = std::u16string(trimProfileSpace(key));
+  line.value = std::u16string(value);
+  line.bytes = encodeIniText(key, encoding_) + "=" + encodeIniText(value, encoding_);
+  line.lineBreak = "\r\n";
+  return line;
+}
+
+void IniDocument::insertLine(size_t at, IniLine line) {
+  // A file's last line may have no line break; one that is no longer last needs one.
+  if (at > 0 && lines_[at - 1].lineBreak.empty()) lines_[at - 1].lineBreak = "\r\n";
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
 bool IniDocument::set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
@@ -106,49 +137,77 @@ bool IniDocument::set(std::u16string_view section, std::u16string_view key, std:
   section = skipLeadingSpace(section);
   key = skipLeadingSpace(key);
   value = skipLeadingSpace(value);
-  const std::u16string_view sectionName = trimProfileSpace(section);
+  const std::vector<Range> sections = sectionsNamed(trimProfileSpace(section));
+  if (sections.empty()) {
+    IniLine header;
+    header.kind = IniLine::Kind::kHeader;
+    header.name = std::u16string(trimProfileSpace(section));
+    header.bytes = "[" + encodeIniText(section, encoding_) + "]";
+    header.lineBreak = "\r\n";
+    insertLine(lines_.size(), std::move(header));
+    insertLine(lines_.size(), entryLine(key, value));
+    return true;
+  }
+  const Range& first = sections.front();
   const std::u16string_view keyName = trimProfileSpace(key);
-  auto s = std::find_if(sections_.begin(), sections_.end(),
-                        [&](const IniSection& x) { return equalsIgnoringCase(x.name, sectionName); });
-  if (s == sections_.end()) {
-    sections_.push_back(IniSection{std::u16string(section), {IniEntry{std::u16string(key), std::u16string(value)}}});
+  for (size_t i = first.first; i < first.end; ++i) {
+    IniLine& line = lines_[i];
+    if (!isEntry(line) || !equalsIgnoringCase(line.name, keyName)) continue;
+    if (line.value && *line.value == value) return false;
+    // The entry's line is written anew, as the profile functions write it; its line break stays.
+    IniLine rewritten = entryLine(line.name, value);
+    rewritten.lineBreak = line.lineBreak;
+    line = std::move(rewritten);
     return true;
   }
-  auto e = std::find_if(s->entries.begin(), s->entries.end(),
-                        [&](const IniEntry& x) { return equalsIgnoringCase(x.name, keyName); });
-  if (e == s->entries.end()) {
-    s->entries.push_back(IniEntry{std::u16string(key), std::u16string(value)});
-    return true;
-  }
-  if (e->value && *e->value == value) return false;
-  e->value = std::u16string(value);
+  // A new entry follows the section's last line with content; blank lines after it stay after it.
+  size_t at = first.first;
+  for (size_t i = first.first; i < first.end; ++i)
+    if (lines_[i].kind != IniLine::Kind::kNothing) at = i + 1;
+  insertLine(at, entryLine(key, value));
   return true;
 }
 
 std::vector<std::u16string> IniDocument::keyNames(std::u16string_view section) const {
-  for (const auto& s : sections_) {
-    if (!equalsIgnoringCase(s.name, section)) continue;
-    std::vector<std::u16string> names;
-    for (const auto& e : s.entries)
-      if (e.value && (e.name.empty() || e.name.front() != u';')) names.push_back(e.name);
-    // The names come as one text, each ended by a NUL: an empty first name ends it at once.
-    if (!names.empty() && names.front().empty()) names.clear();
-    return names;
+  const std::vector<Range> sections = sectionsNamed(section);
+  if (sections.empty()) return {};
+  std::vector<std::u16string> names;
+  for (size_t i = sections.front().first; i < sections.front().end; ++i) {
+    const IniLine& line = lines_[i];
+    if (isEntry(line) && line.value && (line.name.empty() || line.name.front() != u';')) names.push_back(line.name);
   }
-  return {};
+  // The names come as one text, each ended by a NUL: an empty first name ends it at once.
+  if (!names.empty() && names.front().empty()) names.clear();
+  return names;
 }
 
-bool IniDocument::remove(std::u16string_view section, std::u16string_view key) {
-  // Unlike a lookup, a deletion goes on to the later sections of the same name.
-  for (auto& s : sections_) {
-    if (!equalsIgnoringCase(s.name, section)) continue;
-    const auto e = std::find_if(s.entries.begin(), s.entries.end(),
-                                [&](const IniEntry& x) { return equalsIgnoringCase(x.name, key); });
-    if (e == s.entries.end()) continue;
-    s.entries.erase(e);
-    return true;
+size_t IniDocument::entryEnd(size_t entry, size_t sectionEnd) const {
+  size_t end = entry + 1;
+  for (size_t i = end; i < sectionEnd && !isEntry(lines_[i]); ++i)
+    if (lines_[i].kind == IniLine::Kind::kPassedOver) end = i + 1;
+  return end;
+}
+
+size_t IniDocument::removeEvery(std::u16string_view section, std::u16string_view key) {
+  std::vector<bool> doomed(lines_.size(), false);
+  size_t removed = 0;
+  for (const Range& range : sectionsNamed(section)) {
+    for (size_t i = range.first; i < range.end; ++i) {
+      if (!isEntry(lines_[i]) || !equalsIgnoringCase(lines_[i].name, key)) continue;
+      ++removed;
+      const size_t end = entryEnd(i, range.end);
+      std::fill(doomed.begin() + static_cast<std::ptrdiff_t>(i), doomed.begin() + static_cast<std::ptrdiff_t>(end),
+                true);
+      i = end - 1;
+    }
   }
-  return false;
+  if (removed == 0) return 0;
+  std::vector<IniLine> kept;
+  kept.reserve(lines_.size());
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (!doomed[i]) kept.push_back(std::move(lines_[i]));
+  lines_ = std::move(kept);
+  return removed;
 }
 
 }  // namespace corvalin::datafiles

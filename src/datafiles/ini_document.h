@@ -1,32 +1,42 @@
-// The in-memory form of an INI file as the profile functions see it: sections of entries,
-// in file order, text in UTF-16. Parsing drops blank lines and the white space around
-// names and values; writing produces "[name]\r\n" and "key=value\r\n" lines.
+// An INI file as the profile functions see it, kept as its lines: each line's bytes as they
+// are on disk, and what the line means to the profile functions (a section header, an entry,
+// or nothing), its names and value in UTF-16. An edit replaces, inserts or deletes the one
+// line of the entry it concerns; every other line keeps its bytes, whatever they are (bytes
+// the code page does not decode, blank lines, white space, comments, line breaks).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "datafiles/ini_encoding.h"
+
 namespace corvalin::datafiles {
 
-struct IniEntry {
-  std::u16string name;
-  std::optional<std::u16string> value;  // none for a line without "="
-};
-
-struct IniSection {
-  std::u16string name;  // empty for the entries before the first section header
-  std::vector<IniEntry> entries;
+struct IniLine {
+  // kPassedOver: an entry with an empty name right behind another one of its section, which
+  // the profile functions pass over; it goes with that entry when the entry is deleted, so
+  // that it never comes to stand for an entry of its own.
+  enum class Kind { kNothing, kHeader, kEntry, kPassedOver };
+  std::string bytes;      // as in the file, without the line break
+  std::string lineBreak;  // "\r\n", "\r", "\n", or none at the end of the file
+  Kind kind = Kind::kNothing;
+  std::u16string name;                  // a header's or an entry's, white space around it dropped
+  std::optional<std::u16string> value;  // an entry's; none for a line without "="
 };
 
 class IniDocument {
  public:
-  static IniDocument parse(std::u16string_view text);
-  std::u16string serialize() const;
+  static IniDocument parse(std::string_view fileBytes);
+  std::string bytes() const;
+  IniEncoding encoding() const { return encoding_; }
 
-  // The entry, or null. Names are compared case-insensitively after trimming white space.
-  const IniEntry* find(std::u16string_view section, std::u16string_view key) const;
+  // The entries of the first section `section`, in file order; and the first of them named
+  // `key`, or null. Names are compared case-insensitively after trimming white space.
+  std::vector<const IniLine*> entriesOf(std::u16string_view section) const;
+  const IniLine* find(std::u16string_view section, std::u16string_view key) const;
 
   // Sets the value, adding the entry or section where missing; false when nothing changed.
   bool set(std::u16string_view section, std::u16string_view key, std::u16string_view value);
@@ -37,12 +47,26 @@ class IniDocument {
   // "" names the entries before the first header.
   std::vector<std::u16string> keyNames(std::u16string_view section) const;
 
-  // Deletes the first entry `key` of the sections `section` (names compared untrimmed, ""
-  // for the entries before the first header); false when there was none.
-  bool remove(std::u16string_view section, std::u16string_view key);
+  // Deletes every entry `key` of every section `section` (names compared untrimmed, "" for
+  // the entries before the first header); the number deleted.
+  size_t removeEvery(std::u16string_view section, std::u16string_view key);
 
  private:
-  std::vector<IniSection> sections_{IniSection{}};
+  // The lines of the sections named `section` (the entries before the first header form the
+  // section ""): the index range [first, end) of each, the header excluded.
+  struct Range {
+    size_t first;
+    size_t end;
+  };
+  std::vector<Range> sectionsNamed(std::u16string_view section) const;
+  // The index behind the entry at `entry` and the lines that go with it.
+  size_t entryEnd(size_t entry, size_t sectionEnd) const;
+  IniLine entryLine(std::u16string_view key, std::u16string_view value) const;
+  void insertLine(size_t at, IniLine line);
+
+  std::string mark_;
+  IniEncoding encoding_ = IniEncoding::kCodePage936;
+  std::vector<IniLine> lines_;
 };
 
 bool isProfileSpace(char16_t c);

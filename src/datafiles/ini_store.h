@@ -49,16 +49,18 @@ class IniStore {
   // missing file or section gives none.
   virtual std::vector<std::string> keys(const std::string& path, std::string_view section) = 0;
 
-  // Deletes the first entry `key` of the sections named `section` (names compared
-  // untrimmed), rewriting the file; a missing file or entry leaves everything as it is.
-  // False when the file could not be read or written (the file is then as it was).
-  [[nodiscard]] virtual bool removeKey(const std::string& path, std::string_view section, std::string_view key) = 0;
+  // Deletes every entry `key` of the sections named `section` (names compared untrimmed), in
+  // one rewrite of the file: what the profile functions' deletion of one key does, repeated
+  // until none is left. A missing file or entry leaves everything as it is. False when the
+  // file could not be read or written (the file is then as it was).
+  [[nodiscard]] virtual bool removeEvery(const std::string& path, std::string_view section, std::string_view key) = 0;
 
  protected:
   ~IniStore() = default;
 };
 
-// Our own implementation of the profile functions' rules, the same on every platform.
+// Our own implementation of the profile functions' rules, the same on every platform. A write
+// or a deletion changes the line of the entry it concerns and no other byte of the file.
 class PortableIniStore final : public IniStore {
  public:
   explicit PortableIniStore(os::FileSystem& files) : files_(files) {}
@@ -71,7 +73,7 @@ class PortableIniStore final : public IniStore {
       EXCLUDES(mutex_);
   bool appendLines(const std::string& path, std::string_view lines) override EXCLUDES(mutex_);
   std::vector<std::string> keys(const std::string& path, std::string_view section) override EXCLUDES(mutex_);
-  bool removeKey(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
+  bool removeEvery(const std::string& path, std::string_view section, std::string_view key) override EXCLUDES(mutex_);
 
  private:
   os::FileSystem& files_;

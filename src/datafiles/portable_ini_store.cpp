@@ -1,5 +1,6 @@
+#include <unordered_map>
+
 #include "datafiles/ini_document.h"
-#include "datafiles/ini_encoding.h"
 #include "datafiles/ini_store.h"
 #include "os/codec.h"
 
@@ -60,11 +61,18 @@ bool merelyMissing(os::FileSystem& files, const std::string& path) {
   return !files.exists(path) && files.exists(folder) && !files.read(folder);
 }
 
-// What a read finds in the parsed file, with the names' leading control bytes skipped.
-std::string valueIn(const IniDocument& doc, std::string_view section, std::string_view key,
-                    const std::u16string& defaultText) {
-  const IniEntry* entry = doc.find(os::toWide(section), os::toWide(key));
-  return cutToReadBuffer(os::fromWide(copyEntry(entry && entry->value ? *entry->value : defaultText, true)));
+// What a read hands back of an entry's value, or of the default where there is none.
+std::string readResult(const std::optional<std::u16string>& value, const std::u16string& defaultText) {
+  return cutToReadBuffer(os::fromWide(copyEntry(value ? *value : defaultText, true)));
+}
+
+// A name as the profile functions look it up: white space around it dropped, ASCII letters
+// folded.
+std::u16string lookupName(std::u16string_view name) {
+  std::u16string folded(trimProfileSpace(name));
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return folded;
 }
 
 }  // namespace
@@ -84,7 +92,9 @@ std::string PortableIniStore::read(const std::string& path, std::string_view sec
     // the default untouched.
     return cutToReadBuffer(os::fromWide(copyEntry(defaultText, merelyMissing(files_, path))));
   }
-  return valueIn(IniDocument::parse(decodeIniBytes(*bytes).text), section, key, defaultText);
+  const IniDocument doc = IniDocument::parse(*bytes);
+  const IniLine* entry = doc.find(os::toWide(section), os::toWide(key));
+  return readResult(entry ? entry->value : std::nullopt, defaultText);
 }
 
 std::vector<std::string> PortableIniStore::readEach(const std::string& path, std::string_view section,
@@ -95,10 +105,16 @@ std::vector<std::string> PortableIniStore::readEach(const std::string& path, std
   if (skipLeadingControls(path).empty() || section.empty()) return values;
   const auto bytes = files_.read(path);
   if (!bytes) return values;
-  const IniDocument doc = IniDocument::parse(decodeIniBytes(*bytes).text);
+  // Each name's first entry, found through a table: the keys may be as many as the entries.
+  std::unordered_map<std::u16string, std::optional<std::u16string>> firstValues;
+  const IniDocument doc = IniDocument::parse(*bytes);
+  for (const IniLine* entry : doc.entriesOf(os::toWide(section)))
+    firstValues.emplace(lookupName(entry->name), entry->value);
   for (size_t i = 0; i < keys.size(); ++i) {
     const std::string_view key = skipLeadingControls(keys[i]);
-    if (!key.empty()) values[i] = valueIn(doc, section, key, {});
+    if (key.empty()) continue;
+    const auto found = firstValues.find(lookupName(os::toWide(key)));
+    values[i] = readResult(found == firstValues.end() ? std::nullopt : found->second, {});
   }
   return values;
 }
@@ -110,10 +126,9 @@ bool PortableIniStore::write(const std::string& path, std::string_view section, 
   // A file that is there but cannot be read is left alone: writing the one key into an empty
   // document would wipe everything else it holds.
   if (!bytes && files_.exists(path)) return false;
-  IniText decoded = bytes ? decodeIniBytes(*bytes) : IniText{};
-  IniDocument doc = IniDocument::parse(decoded.text);
+  IniDocument doc = IniDocument::parse(bytes.value_or(""));
   if (!doc.set(os::toWide(section), os::toWide(key), os::toWide(value)) && bytes) return true;
-  return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
+  return files_.write(path, doc.bytes());
 }
 
 bool PortableIniStore::appendLines(const std::string& path, std::string_view lines) {
@@ -126,20 +141,19 @@ std::vector<std::string> PortableIniStore::keys(const std::string& path, std::st
   const auto bytes = files_.read(path);
   if (!bytes) return {};
   std::vector<std::string> names;
-  for (const std::u16string& name : IniDocument::parse(decodeIniBytes(*bytes).text).keyNames(os::toWide(section)))
+  for (const std::u16string& name : IniDocument::parse(*bytes).keyNames(os::toWide(section)))
     names.push_back(os::fromWide(name));
   return names;
 }
 
-bool PortableIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
+bool PortableIniStore::removeEvery(const std::string& path, std::string_view section, std::string_view key) {
   os::MutexLock lock(mutex_);
   const auto bytes = files_.read(path);
   // Nothing to delete in a file that is merely missing; one that cannot be opened is a failure.
   if (!bytes) return merelyMissing(files_, path);
-  const IniText decoded = decodeIniBytes(*bytes);
-  IniDocument doc = IniDocument::parse(decoded.text);
-  if (!doc.remove(os::toWide(section), os::toWide(key))) return true;
-  return files_.write(path, encodeIniText(doc.serialize(), decoded.encoding));
+  IniDocument doc = IniDocument::parse(*bytes);
+  if (doc.removeEvery(os::toWide(section), os::toWide(key)) == 0) return true;
+  return files_.write(path, doc.bytes());
 }
 
 }  // namespace corvalin::datafiles

@@ -8,6 +8,18 @@
 
 namespace corvalin::datafiles {
 
+namespace {
+
+// The profile functions may keep a file's content from their last access, and tell that the
+// file changed by its last write time alone, which two writes within one tick of the clock
+// share: after a write of the file past them, they read it anew.
+bool forgetCachedFile(const std::string& path, bool changed) {
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+  return changed;
+}
+
+}  // namespace
+
 std::string ProfileIniStore::read(const std::string& path, std::string_view section, std::string_view key,
                                   std::string_view fallback) {
   std::vector<char> buf(kReadBufferBytes, '\0');
@@ -25,8 +37,13 @@ bool ProfileIniStore::write(const std::string& path, std::string_view section, s
   return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), path.c_str()) != 0;
 }
 
+std::vector<std::string> ProfileIniStore::readEach(const std::string& path, std::string_view section,
+                                                   const std::vector<std::string>& keys) {
+  return portable_.readEach(path, section, keys);
+}
+
 bool ProfileIniStore::appendLines(const std::string& path, std::string_view lines) {
-  return files_.append(path, lines);
+  return forgetCachedFile(path, files_.append(path, lines));
 }
 
 std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::string_view section) {
@@ -49,10 +66,8 @@ std::vector<std::string> ProfileIniStore::keys(const std::string& path, std::str
   }
 }
 
-bool ProfileIniStore::removeKey(const std::string& path, std::string_view section, std::string_view key) {
-  const std::string s(section), k(key);
-  // A null value is the profile functions' deletion of one key.
-  return WritePrivateProfileStringA(s.c_str(), k.c_str(), nullptr, path.c_str()) != 0;
+bool ProfileIniStore::removeEvery(const std::string& path, std::string_view section, std::string_view key) {
+  return forgetCachedFile(path, portable_.removeEvery(path, section, key));
 }
 
 namespace {

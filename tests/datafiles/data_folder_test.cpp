@@ -24,7 +24,7 @@ class UnusableDataFolder : public ::testing::TestWithParam<StoreUnderTest> {
     EXPECT_FALSE(folder.hide(kMasterFile));
     EXPECT_TRUE(folder.remove(kSessionFile));  // a missing file is no error
     EXPECT_TRUE(folder.keys(kMuteFile, kMuteSection).empty());
-    EXPECT_FALSE(folder.removeKey(kMuteFile, kMuteSection, "1"));  // the folder is missing, not the key
+    EXPECT_FALSE(folder.removeEvery(kMuteFile, kMuteSection, "1"));  // the folder is missing, not the key
     EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
   }
 
@@ -54,7 +54,7 @@ TEST_P(UnusableDataFolder, HoldsFoldersWhereTheFilesShouldBe) {
   EXPECT_EQ(folder.read(kRegistryFile, kRegistrySection, "1"), "");
   EXPECT_FALSE(GetParam().store->write(folder.pathOf(kMasterFile), "主人", "主人", "1"));
   EXPECT_TRUE(folder.keys(kMuteFile, kMuteSection).empty());
-  EXPECT_FALSE(folder.removeKey(kMuteFile, kMuteSection, "1"));
+  EXPECT_FALSE(folder.removeEvery(kMuteFile, kMuteSection, "1"));
   EXPECT_TRUE(testing::folderExists(folder.pathOf(kMasterFile)));
 }
 

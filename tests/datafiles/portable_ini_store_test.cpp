@@ -1,6 +1,7 @@
 // The access rules of the data files, held by every store of the build (ini_store_cases.h).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,29 +124,65 @@ TEST_P(IniStoreRules, WritesOneKeyAtATimeInTheFileFormat) {
   EXPECT_EQ(store().read(path, "主人", "备注"), "a=b:c");
 }
 
-TEST_P(IniStoreRules, RewritingNormalisesHandEditedLinesAndKeepsTheRest) {
-  const std::string path = file("; note\n[ msg ]\r\nfrom = 1 \n\n[状态]\r是否为群组=真\r\n");
-  ASSERT_TRUE(store().write(path, "msg", "FROM", "2"));
-  EXPECT_EQ(bytesOf(path), "; note\r\n[msg]\r\nfrom=2\r\n[状态]\r\n是否为群组=真\r\n");
+// Our store changes the line of the key it writes or deletes and keeps every other byte of the
+// file. The profile functions we test under write every line anew in their own form: blank
+// lines and the white space around names go, each line ends with CR LF, a header without a
+// name is dropped (its entries join the section before it), a byte that the code page does
+// not decode becomes "?".
+struct Rewrite {
+  const char* name;
+  std::string before;
+  std::function<bool(IniStore&, const std::string&)> change;
+  std::string ours, system;
+};
+
+TEST_P(IniStoreRules, AChangeRewritesTheLineOfItsKeyAndNothingElse) {
+  const Rewrite rewrites[] = {
+      {"hand-edited lines", "; note\n[ msg ]\r\nfrom = 1 \n\n[状态]\r是否为群组=真\r\n",
+       [](IniStore& store, const std::string& path) { return store.write(path, "msg", "FROM", "2"); },
+       "; note\n[ msg ]\r\nfrom=2\n\n[状态]\r是否为群组=真\r\n",
+       "; note\r\n[msg]\r\nfrom=2\r\n[状态]\r\n是否为群组=真\r\n"},
+      {"a header without a name", "[a]\r\nk=1\r\n[]\r\nx=2\r\n[b]\r\ny=3\r\n",
+       [](IniStore& store, const std::string& path) { return store.write(path, "b", "y", "4"); },
+       "[a]\r\nk=1\r\n[]\r\nx=2\r\n[b]\r\ny=4\r\n", "[a]\r\nk=1\r\nx=2\r\n[b]\r\ny=4\r\n"},
+      {"bytes the code page does not decode",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\nj=b\r\n",
+       [](IniStore& store, const std::string& path) { return store.write(path, "屏蔽", "j", "c"); },
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nE\x80=1\r\nk=a\x81\r\nl=\x81\x7F\r\nj=c\r\n",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nE\x80=1\r\nk=a?\r\nl=?\r\nj=c\r\n"},
+      // The system's store deletes through the portable one: the profile functions delete one
+      // entry at a time.
+      {"a deletion beside bytes the code page does not decode",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nk=a\x81\r\nj=b\r\n",
+       [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "j"); },
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nk=a\x81\r\n",
+       "[屏蔽]\r\nBAD\xFF"
+       "FFF=2\r\nk=a\x81\r\n"},
+      {"a new key after blank lines", "[s]\nk=v\n\n\n[t]\nx=1",
+       [](IniStore& store, const std::string& path) { return store.write(path, "s", "new", "n"); },
+       "[s]\nk=v\nnew=n\r\n\n\n[t]\nx=1", "[s]\r\nk=v\r\nnew=n\r\n[t]\r\nx=1\r\n"},
+      {"a new section behind a last line without a line break", "[s]\r\n  k = v",
+       [](IniStore& store, const std::string& path) { return store.write(path, "t", "x", "1"); },
+       "[s]\r\n  k = v\r\n[t]\r\nx=1\r\n", "[s]\r\nk=v\r\n[t]\r\nx=1\r\n"},
+      {"a deletion of hand-edited lines", "[屏蔽]\r\nA1=2\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n",
+       [](IniStore& store, const std::string& path) { return store.removeEvery(path, "屏蔽", "A1"); },
+       "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n", "[屏蔽]\r\nB2 = 1\r\n;c\r\n[x]\r\nk=v\r\n"},
+  };
+  for (const Rewrite& r : rewrites) {
+    SCOPED_TRACE(r.name);
+    const std::string path = file(r.before);
+    ASSERT_TRUE(r.change(store(), path));
+    EXPECT_EQ(bytesOf(path), GetParam().portable ? r.ours : r.system);
+  }
   // Writing the value a key already has leaves the file as it is.
   const std::string same = file("[s]\nk=v\n", "same.ini");
   ASSERT_TRUE(store().write(same, "s", "k", "v"));
   EXPECT_EQ(bytesOf(same), "[s]\nk=v\n");
-}
-
-// A header without a name is not written back: its entries join the section before it.
-TEST_P(IniStoreRules, AHeaderWithoutNameIsDroppedWhenTheFileIsRewritten) {
-  const std::string path = file("[a]\r\nk=1\r\n[]\r\nx=2\r\n[b]\r\ny=3\r\n");
-  EXPECT_EQ(store().read(path, "a", "x", "d"), "d");
-  ASSERT_TRUE(store().write(path, "b", "y", "4"));
-  EXPECT_EQ(bytesOf(path), "[a]\r\nk=1\r\nx=2\r\n[b]\r\ny=4\r\n");
-}
-
-TEST_P(IniStoreRules, BytesTheCodePageCannotReadBecomeAQuestionMarkAndTheRestSurvives) {
-  const std::string path = file("[s]\r\nk=a\x81\r\nj=b\r\n");
-  EXPECT_EQ(store().read(path, "s", "j"), "b");
-  ASSERT_TRUE(store().write(path, "s", "j", "c"));
-  EXPECT_EQ(bytesOf(path), "[s]\r\nk=a?\r\nj=c\r\n");
 }
 
 TEST_P(IniStoreRules, AFileMarkedAsUtf8IsReadAndWrittenAsUtf8) {
@@ -204,21 +241,18 @@ TEST_P(IniStoreRules, ListsTheKeysOfTheFirstSectionOfTheName) {
   EXPECT_EQ(store().keys(file(many, "many.ini"), "屏蔽"), expected);
 }
 
-TEST_P(IniStoreRules, DeletesTheFirstEntryOfTheNameAndRewritesTheFile) {
-  const std::string path = file("[屏蔽]\r\nA1=2\r\nB2 = 1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "a1"));
-  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nk=v\r\n[屏蔽]\r\nC3=2\r\nA1=1\r\n");
-  // Not in the first section of the name: the later ones are searched too.
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "C3"));
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "A1"));
-  ASSERT_TRUE(store().removeKey(path, "屏蔽", "B2"));
-  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\n[x]\r\nk=v\r\n[屏蔽]\r\n");
+// Entries without a value and later sections of the name included, as the profile functions'
+// deletion of one key does it again and again.
+TEST_P(IniStoreRules, DeletesEveryEntryOfTheNameInOneGo) {
+  const std::string path = file("[屏蔽]\r\nA1=2\r\nB2=1\r\na1=1\r\nA1\r\n[x]\r\nA1=v\r\n[屏蔽]\r\nA1=2\r\nC3=2\r\n");
+  ASSERT_TRUE(store().removeEvery(path, "屏蔽", "A1"));
+  EXPECT_EQ(bytesOf(path), "[屏蔽]\r\nB2=1\r\n[x]\r\nA1=v\r\n[屏蔽]\r\nC3=2\r\n");
   // Nothing to delete: the file is not touched.
   const std::string untouched = file("[s]\nk=v\n", "untouched.ini");
-  ASSERT_TRUE(store().removeKey(untouched, "s", "other"));
-  ASSERT_TRUE(store().removeKey(untouched, "other", "k"));
+  ASSERT_TRUE(store().removeEvery(untouched, "s", "other"));
+  ASSERT_TRUE(store().removeEvery(untouched, "other", "k"));
   EXPECT_EQ(bytesOf(untouched), "[s]\nk=v\n");
-  ASSERT_TRUE(store().removeKey(temp_.file("nothing.ini"), "s", "k"));
+  ASSERT_TRUE(store().removeEvery(temp_.file("nothing.ini"), "屏蔽", "A1"));
   EXPECT_FALSE(os::systemFileSystem().exists(temp_.file("nothing.ini")));
 }
 

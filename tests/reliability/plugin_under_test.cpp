@@ -6,9 +6,10 @@
 
 namespace corvalin::testing {
 
-std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table) {
-  auto plugin =
-      loader::PluginLibrary::load(executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName(), error);
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table,
+                                                         const std::string& file) {
+  auto plugin = loader::PluginLibrary::load(
+      file.empty() ? executableFolder() + os::kPathSeparator + loader::PluginLibrary::fileName() : file, error);
   if (!plugin) return nullptr;
   char name[256] = {};
   char description[256] = {};

@@ -11,8 +11,10 @@
 
 namespace corvalin::testing {
 
-// Loads the library, runs Init with the table (the fake host's when left out) and Enable.
-// Null when the library cannot be loaded or Init rejects the table; `error` says why.
-std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table = {});
+// Loads the library (this build's next to the executable when no file is given), runs Init
+// with the table (the fake host's when left out) and Enable. Null when the library cannot be
+// loaded or Init rejects the table; `error` says why.
+std::unique_ptr<loader::PluginLibrary> loadEnabledPlugin(std::string* error, const std::string& table = {},
+                                                         const std::string& file = {});
 
 }  // namespace corvalin::testing

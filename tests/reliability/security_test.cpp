@@ -58,7 +58,8 @@ TEST_F(Security, AnIdWithLineBreaksNeitherAddsAKeyNorASection) {
   ASSERT_EQ(api().onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr), 0);
   api().onGroupMsg(nullptr, injected.c_str(), "U1", "m1", "hello", nullptr, nullptr, nullptr);
   const std::string registry = file("回复ID.ini");
-  EXPECT_EQ(std::count(registry.begin(), registry.end(), '\n'), 2) << registry;  // the header and one entry
+  // The number of the first encoded entry in a section of its own, the header and one entry.
+  EXPECT_EQ(std::count(registry.begin(), registry.end(), '\n'), 4) << registry;
   EXPECT_EQ(registry.find("\r\n[主人]"), std::string::npos);
   // 查询 reads the entry back as it came: the group id whole, line breaks and ":" included.
   FakeHost::instance().reset();
@@ -136,7 +137,8 @@ TEST_F(Security, RegistryIdsWithFormatCharactersKeepTheirNumbersAndTargets) {
   }
   std::cout << reached << " of " << sources.size() << " entries: the query and the reply reached their own chat\n";
   const std::string registry = file("回复ID.ini");
-  EXPECT_EQ(static_cast<size_t>(std::count(registry.begin(), registry.end(), '\n')), sources.size() + 1) << registry;
+  // The header, one line per entry, and the section naming the first encoded entry.
+  EXPECT_EQ(static_cast<size_t>(std::count(registry.begin(), registry.end(), '\n')), sources.size() + 3) << registry;
 }
 
 // The event's JSON is data: a text that would change the document if it ran as script yields

@@ -68,7 +68,9 @@ void listMutedSources(const MuteContext& mute, const ChatMessage& message) {
 }
 
 void unmuteSource(const MuteContext& mute, const ChatMessage& message) {
-  const MuteList::Unmuted unmuted = mute.mutes.unmute(mute.folder, TextToInt(afterWord(message, kUnmuteWord)));
+  // A number too large for the list is no position in it, however its low bits read.
+  const std::optional<int32_t> position = TextToIntUnwrapped(afterWord(message, kUnmuteWord));
+  const MuteList::Unmuted unmuted = position ? mute.mutes.unmute(mute.folder, *position) : MuteList::Unmuted{};
   if (!unmuted.source) {
     reply(mute.outbox, message, "序号不存在，请重新输入");
   } else if (unmuted.outcome == MuteList::Outcome::kFailed) {

@@ -3,10 +3,15 @@
 #include <unordered_set>
 
 #include "datafiles/profile_name.h"
+#include "monitor/text/percent_text.h"
 
 namespace corvalin::monitor {
 
 namespace {
+
+// "=" would end the key and ";" make it a comment wherever they stand; "[" and "]" could make
+// it a section header; white space at either end would be dropped.
+constexpr PercentRule kKeyRule{"=;", "[]", true};
 
 std::optional<ChatKind> kindOfValue(std::string_view value) {
   if (value == datafiles::kMutedGroup) return ChatKind::kGroup;
@@ -18,27 +23,22 @@ std::string_view valueOfKind(ChatKind kind) {
   return kind == ChatKind::kGroup ? datafiles::kMutedGroup : datafiles::kMutedFriend;
 }
 
-// An id that the file keeps, unchanged, as the name of an entry that the list shows: not
-// empty, no white space around it, no line break or "=" in it, not read as a section header
-// or a comment.
-bool storableAsKey(std::string_view id) {
+// An id that 屏蔽.ini held as it stood before the encoding (the others were refused): not
+// empty, no white space around it, no line break or "=" in it, not starting like a section
+// header or a comment.
+bool storedAsItStoodBefore(std::string_view id) {
   if (id.empty() || datafiles::profileNameKey(id).size() != id.size()) return false;
   if (id.front() == '[' || id.front() == ';') return false;
   return id.find_first_of(std::string_view("\r\n=\0", 4)) == std::string_view::npos;
 }
 
-std::string readKind(const datafiles::DataFolder& folder, std::string_view id) {
-  return folder.read(datafiles::kMuteFile, datafiles::kMuteSection, id);
-}
-
 }  // namespace
 
 MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::optional<os::FileStamp> stamp) {
-  Snapshot snapshot{folder.directory(), stamp, {}, {}, 0};
+  Snapshot snapshot{folder.directory(), stamp, {}, {}, {}};
   if (!stamp) return snapshot;
   const std::vector<std::string> names = folder.keys(datafiles::kMuteFile, datafiles::kMuteSection);
   const std::vector<std::string> values = folder.readEach(datafiles::kMuteFile, datafiles::kMuteSection, names);
-  snapshot.listedNames = names.size();
   // A name listed twice reads as its first entry both times.
   std::unordered_set<std::string> seen;
   for (size_t i = 0; i < names.size(); ++i) {
@@ -47,9 +47,19 @@ MuteList::Snapshot MuteList::readFile(const datafiles::DataFolder& folder, std::
     const std::optional<ChatKind> kind = kindOfValue(values[i]);
     if (!kind) continue;
     snapshot.kindByName.emplace(std::move(key), *kind);
-    snapshot.sources.push_back({names[i], *kind});
+    snapshot.sources.push_back({percentDecode(names[i]), *kind});
+    snapshot.keys.push_back(names[i]);
   }
   return snapshot;
+}
+
+std::optional<ChatKind> MuteList::kindOf(const Snapshot& snapshot, std::string_view id) {
+  if (snapshot.kindByName.empty()) return std::nullopt;
+  const std::string key = percentEncode(id, kKeyRule);
+  auto found = snapshot.kindByName.find(datafiles::profileNameKey(key));
+  if (found == snapshot.kindByName.end() && key != id && storedAsItStoodBefore(id))
+    found = snapshot.kindByName.find(datafiles::profileNameKey(id));
+  return found == snapshot.kindByName.end() ? std::nullopt : std::optional<ChatKind>(found->second);
 }
 
 const MuteList::Snapshot& MuteList::current(const datafiles::DataFolder& folder) {
@@ -66,20 +76,16 @@ std::vector<MutedSource> MuteList::sources(const datafiles::DataFolder& folder) 
 
 bool MuteList::mutes(const datafiles::DataFolder& folder, ChatKind kind, std::string_view id) {
   os::MutexLock lock(mutex_);
-  const Snapshot& snapshot = current(folder);
-  if (snapshot.kindByName.empty()) return false;
-  const auto found = snapshot.kindByName.find(datafiles::profileNameKey(id));
-  return found != snapshot.kindByName.end() && found->second == kind;
+  return kindOf(current(folder), id) == kind;
 }
 
 MuteList::Outcome MuteList::mute(const datafiles::DataFolder& folder, const MutedSource& source) {
   os::MutexLock lock(mutex_);
-  const Snapshot& snapshot = current(folder);
-  const auto found = snapshot.kindByName.find(datafiles::profileNameKey(source.id));
-  if (found != snapshot.kindByName.end() && found->second == source.kind) return Outcome::kUnchanged;
-  if (!storableAsKey(source.id)) return Outcome::kFailed;
+  if (kindOf(current(folder), source.id) == source.kind) return Outcome::kUnchanged;
+  if (source.id.empty()) return Outcome::kFailed;
   // The id's entry holds one kind: a source of the other kind under the same id gives way.
-  const bool written = folder.write(datafiles::kMuteFile, datafiles::kMuteSection, source.id, valueOfKind(source.kind));
+  const bool written = folder.write(datafiles::kMuteFile, datafiles::kMuteSection, percentEncode(source.id, kKeyRule),
+                                    valueOfKind(source.kind));
   snapshot_.reset();
   return written ? Outcome::kChanged : Outcome::kFailed;
 }
@@ -88,16 +94,11 @@ MuteList::Unmuted MuteList::unmute(const datafiles::DataFolder& folder, int posi
   os::MutexLock lock(mutex_);
   const Snapshot& snapshot = current(folder);
   if (position < 1 || static_cast<size_t>(position) > snapshot.sources.size()) return {};
-  Unmuted unmuted{snapshot.sources[static_cast<size_t>(position) - 1], Outcome::kChanged};
-  // The first entry of the name is the one the source was read from. A later one of the same
-  // name (a hand-edited file) would take its place and mute the id again, so it goes too.
-  for (size_t left = snapshot.listedNames; left > 0; --left) {
-    if (!folder.removeKey(datafiles::kMuteFile, datafiles::kMuteSection, unmuted.source->id)) {
-      unmuted.outcome = Outcome::kFailed;
-      break;
-    }
-    if (!kindOfValue(readKind(folder, unmuted.source->id))) break;
-  }
+  const auto index = static_cast<size_t>(position) - 1;
+  // A later entry of the same name (a hand-edited file) would take the first one's place and
+  // mute the id again, so every entry of the name goes.
+  const bool removed = folder.removeEvery(datafiles::kMuteFile, datafiles::kMuteSection, snapshot.keys[index]);
+  Unmuted unmuted{snapshot.sources[index], removed ? Outcome::kChanged : Outcome::kFailed};
   snapshot_.reset();
   return unmuted;
 }

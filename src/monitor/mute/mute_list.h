@@ -3,6 +3,11 @@
 // friend), read as the profile functions read it: a source is muted when its id's entry has
 // one of these values.
 //
+// An id is the key as it stands unless it holds a byte that a key cannot carry: "=", ";",
+// "[", "]", "%", a control byte, or a space at either end; such a byte is written as "%" and
+// two hex digits (percent_text.h), so any id can be muted. Files written before the
+// encoding held ids as they stood (the others were refused): such a key still mutes its id.
+//
 // Every forward asks whether its source is muted, so the list is kept in memory together
 // with the file's stamp and read again only when the stamp changes; the question is then one
 // look-up in a hash table.
@@ -39,11 +44,12 @@ class MuteList {
   bool mutes(const datafiles::DataFolder& folder, ChatKind kind, std::string_view id) EXCLUDES(mutex_);
 
   // kUnchanged when the source is muted already; kFailed when the file could not record it
-  // (an id that cannot be a key of the file included).
+  // (the empty id included).
   Outcome mute(const datafiles::DataFolder& folder, const MutedSource& source) EXCLUDES(mutex_);
 
-  // Unmutes the `position`-th source of `sources` (from 1): the source, or nothing when there
-  // is no such position. `outcome` is kFailed when the file could not be rewritten.
+  // Unmutes the `position`-th source of `sources` (from 1), deleting every entry of its key in
+  // one rewrite: the source, or nothing when there is no such position. `outcome` is kFailed
+  // when the file could not be rewritten.
   struct Unmuted {
     std::optional<MutedSource> source;
     Outcome outcome = Outcome::kUnchanged;
@@ -55,9 +61,10 @@ class MuteList {
     std::string directory;
     std::optional<os::FileStamp> stamp;  // none: the file does not exist
     std::vector<MutedSource> sources;
-    std::unordered_map<std::string, ChatKind> kindByName;  // by profileNameKey
-    size_t listedNames = 0;                                // duplicates and other values included
+    std::vector<std::string> keys;                         // the file's key of each source
+    std::unordered_map<std::string, ChatKind> kindByName;  // by profileNameKey of the key
   };
+  static std::optional<ChatKind> kindOf(const Snapshot& snapshot, std::string_view id);
   // The list as the file holds it now: the remembered one while the stamp is the same.
   const Snapshot& current(const datafiles::DataFolder& folder) REQUIRES(mutex_);
   static Snapshot readFile(const datafiles::DataFolder& folder, std::optional<os::FileStamp> stamp);

@@ -1,73 +1,23 @@
 #include "monitor/registry/entry_encoding.h"
 
+#include "monitor/text/percent_text.h"
+
 namespace corvalin::monitor {
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kPartSeparator = ':';
 
-bool startsCharacter(unsigned char byte) { return byte >= 0x80; }
-
-// Bytes encoded wherever they stand, also as the second byte behind a lead byte (a pair
-// that code page 936 does not define, but whose "=" the key list would still count).
-bool alwaysEncoded(unsigned char byte) { return byte < 32 || byte == ':' || byte == '=' || byte == '%'; }
-
-bool encodedAlone(unsigned char byte) { return alwaysEncoded(byte) || byte == '[' || byte == ']'; }
-
-void appendEncoded(std::string& out, unsigned char byte) {
-  out += '%';
-  out += kHexDigits[byte >> 4];
-  out += kHexDigits[byte & 0xF];
-}
-
-// The value of an uppercase hex digit, or -1.
-int hexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return -1;
-}
+// ":" would split a part and "=" add a key, wherever they stand (also as the second byte of a
+// pair that code page 936 does not define, which the key list reads all the same); "[" and
+// "]" would start or end a section.
+constexpr PercentRule kPartRule{":=", "[]"};
 
 }  // namespace
 
-std::string encodeEntryPart(std::string_view part) {
-  std::string out;
-  out.reserve(part.size());
-  for (size_t i = 0; i < part.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(part[i]);
-    if (startsCharacter(byte)) {
-      out += part[i];
-      if (i + 1 == part.size()) break;
-      const auto second = static_cast<unsigned char>(part[++i]);
-      if (alwaysEncoded(second)) {
-        appendEncoded(out, second);
-      } else {
-        out += part[i];
-      }
-    } else if (encodedAlone(byte) || (i == 0 && byte == ' ')) {
-      appendEncoded(out, byte);
-    } else {
-      out += part[i];
-    }
-  }
-  return out;
-}
+std::string encodeEntryPart(std::string_view part) { return percentEncode(part, kPartRule); }
 
-std::string decodeEntryPart(std::string_view stored) {
-  std::string out;
-  out.reserve(stored.size());
-  for (size_t i = 0; i < stored.size(); ++i) {
-    const int high = stored[i] == '%' && i + 2 < stored.size() ? hexValue(stored[i + 1]) : -1;
-    const int low = high >= 0 ? hexValue(stored[i + 2]) : -1;
-    if (low >= 0) {
-      out += static_cast<char>(high << 4 | low);
-      i += 2;
-    } else {
-      out += stored[i];
-    }
-  }
-  return out;
-}
+std::string decodeEntryPart(std::string_view stored) { return percentDecode(stored); }
 
 std::string encodeEntry(const std::vector<std::string>& parts) {
   std::string stored;

@@ -2,7 +2,7 @@
 // and its file is counted by the raw-text key list, so a part holding ":", "=", "[", a line
 // break or a control byte would shift the parts, add a key or end the section. Such bytes
 // are written as "%" and two uppercase hex digits. Ids of hex digits and letters store as
-// they are, so registries written before read as before.
+// they are; how a registry written before the encoding is read, see reply_registry.h.
 #pragma once
 
 #include <string>
@@ -11,14 +11,11 @@
 
 namespace corvalin::monitor {
 
-// Encoded: ":", "=", "%" and every byte below 32, wherever they stand; "[" and "]" unless
-// they are the second byte of a double-byte character (there the key list skips them, and
-// the character must stay whole for the profile functions to read it); a space that begins
-// a part (the profile functions drop white space at the start of a value). Bytes of 0x80 and
-// more are code page 936 characters and stay as they are.
+// Encoded (percent_text.h): ":", "=", "%" and every byte below 32, wherever they stand; "["
+// and "]" unless they are the second byte of a double-byte character (there the key list
+// skips them); a space that begins a part (the profile functions drop white space at the
+// start of a value).
 std::string encodeEntryPart(std::string_view part);
-
-// The inverse: "%" followed by two uppercase hex digits is that byte; any other "%" stays.
 std::string decodeEntryPart(std::string_view stored);
 
 // The stored value of an entry, and its parts read back from a stored value (split at every

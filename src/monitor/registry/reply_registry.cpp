@@ -2,12 +2,19 @@
 
 #include "monitor/registry/entry_encoding.h"
 #include "monitor/registry/section_key_list.h"
+#include "monitor/text/text_helpers.h"
 
 namespace corvalin::monitor {
 
 namespace {
 
 constexpr char kHeader[] = "[msgid]\r\n";
+
+// The first encoded entry's number as a profile write appends it to a file without its section.
+std::string encodedFromLines(const std::string& number) {
+  const datafiles::IniKey& key = datafiles::kEncodedFromKey;
+  return std::string("[") + key.section + "]\r\n" + key.key + "=" + number + "\r\n";
+}
 
 // A value that the profile functions would write unchanged and that the key list counts as
 // one entry: no line break, no "=" or "[", no white space at either end.
@@ -40,7 +47,20 @@ bool hiddenByNul(const datafiles::DataFolder& folder, int number) {
          static_cast<int>(SectionKeyListOfText(*bytes, datafiles::kRegistrySection).size()) < number;
 }
 
+// The number of the first encoded entry, or none (a file of plain or earlier entries only).
+std::optional<int> encodedFrom(const datafiles::DataFolder& folder) {
+  const int number = TextToInt(folder.read(datafiles::kEncodedFromKey));
+  return number >= 1 ? std::optional<int>(number) : std::nullopt;
+}
+
+// An entry whose stored form is not its parts joined by ":" as they came.
+bool storedEncoded(std::string_view value) { return value.find('%') != std::string_view::npos; }
+
 }  // namespace
+
+bool ReplyRegistry::markEncodedFrom(const datafiles::DataFolder& folder, int number) {
+  return encodedFrom(folder) || folder.write(datafiles::kEncodedFromKey, std::to_string(number));
+}
 
 ReplyRegistry::Known ReplyRegistry::inspect(const datafiles::DataFolder& folder) {
   Known now;
@@ -68,20 +88,27 @@ std::optional<int> ReplyRegistry::add(const datafiles::DataFolder& folder, const
   if (!known.readable) return std::nullopt;
   const int number = known.count + 1;
   const std::string key = std::to_string(number);
+  const bool encoded = storedEncoded(value);
   if (known.appendable && plainValue(value)) {
-    const std::string line = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
-    if (folder.appendLines(datafiles::kRegistryFile, line)) {
-      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, true};
+    // A file of the registry's lines only names no first encoded entry yet: an encoded entry
+    // brings its number along, in the same bytes that the two profile writes below would give.
+    std::string lines = (known.stamp ? "" : kHeader) + key + "=" + value + "\r\n";
+    if (encoded) lines += encodedFromLines(key);
+    if (folder.appendLines(datafiles::kRegistryFile, lines)) {
+      remembered_ = Known{folder.stamp(datafiles::kRegistryFile), number, !encoded};
       return number;
     }
   }
   remembered_.reset();
+  // The number goes in before the entry: an entry that could be read as it stands would be
+  // misread.
+  if (encoded && !markEncodedFrom(folder, number)) return std::nullopt;
   if (!folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, key, value)) return std::nullopt;
   if (hiddenByNul(folder, number)) {
     // The key count stops at a NUL byte, which no write of ours puts there: it would never
     // see the new entry, so the next forward would get the same number and overwrite it. The
     // damaged registry starts afresh, as after 删除所有ID.
-    const bool fresh = folder.remove(datafiles::kRegistryFile) &&
+    const bool fresh = folder.remove(datafiles::kRegistryFile) && (!encoded || markEncodedFrom(folder, 1)) &&
                        folder.write(datafiles::kRegistryFile, datafiles::kRegistrySection, "1", value);
     return fresh ? std::optional<int>(1) : std::nullopt;
   }
@@ -97,7 +124,11 @@ int ReplyRegistry::count(const datafiles::DataFolder& folder) {
 
 std::vector<std::string> ReplyRegistry::entry(const datafiles::DataFolder& folder, std::string_view idText) {
   os::MutexLock lock(mutex_);
-  return decodeEntry(folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText));
+  const std::string stored = folder.read(datafiles::kRegistryFile, datafiles::kRegistrySection, idText);
+  const std::optional<int> from = encodedFrom(folder);
+  if (from && TextToInt(idText) >= *from) return decodeEntry(stored);
+  // As the releases before the encoding read it.
+  return SplitText(stored, ":");
 }
 
 bool ReplyRegistry::clear(const datafiles::DataFolder& folder) {

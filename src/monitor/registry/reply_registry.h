@@ -4,6 +4,13 @@
 // the next one is one critical section, so forwards on several threads never share a number
 // and never lose an entry.
 //
+// Releases before the encoding stored the parts as they came, and a registry they wrote is
+// read on as they read it: the first entry whose stored form differs from the parts (an id
+// holding ":", "%", …) writes the number it gets into the file, outside the section
+// (kEncodedFromKey), before the entry itself; entries from that number on are decoded, those
+// before it split as they stand. A plain entry reads the same both ways, so a file of plain
+// entries needs no such number.
+//
 // The file stays the only record: its key count is remembered together with the file's
 // stamp (size, last write, identity) only while the file is exactly what the registry
 // wrote, "[msgid]" and the lines 1=… to n=…, so the next entry can be appended without
@@ -46,6 +53,9 @@ class ReplyRegistry {
     bool readable = true;     // false: the file is there but could not be read
   };
   Known inspect(const datafiles::DataFolder& folder) REQUIRES(mutex_);
+  // Writes `number` as the first encoded entry's unless the file names one already; false
+  // when it could not be written.
+  static bool markEncodedFrom(const datafiles::DataFolder& folder, int number);
 
   os::Mutex mutex_;
   std::optional<Known> remembered_ GUARDED_BY(mutex_);

@@ -13,6 +13,20 @@ std::string_view behindLastLineBreak(std::string_view piece) {
   return at == std::string_view::npos ? piece : piece.substr(at + kLineBreak.size());
 }
 
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The next "[" at or after `from` that begins a line (behind its spaces and tabs): the next
+// section's header. A "[" inside an entry, such as one that an id brought into a value, does
+// not end the section.
+size_t nextHeader(std::string_view text, size_t from) {
+  for (size_t at = findText(text, "[", from); at != std::string_view::npos; at = findText(text, "[", at + 1)) {
+    size_t start = at;
+    while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t')) --start;
+    if (start == 0 || isLineBreak(text[start - 1])) return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> SectionKeyListOfText(std::string_view fileBytes, std::string_view section) {
@@ -24,7 +38,7 @@ std::vector<std::string> SectionKeyListOfText(std::string_view fileBytes, std::s
 
   // The body starts behind "]" and its line break and ends before the next section.
   const size_t bodyStart = open + header.size() + kLineBreak.size();
-  const size_t next = findText(text, "[", open + 1 + section.size());
+  const size_t next = nextHeader(text, open + 1 + section.size());
   const size_t bodyEnd = next == std::string_view::npos ? text.size() : next;
   if (bodyStart >= bodyEnd) return {};
   const std::string_view body = text.substr(bodyStart, bodyEnd - bodyStart);

@@ -11,7 +11,8 @@ namespace corvalin::monitor {
 
 // The keys of section `section` (letter case significant) in file order; empty when the
 // file, the section or its entries are missing. Meant for files the profile functions write:
-// lines key=value ended by "\r\n", values without "=".
+// lines key=value ended by "\r\n", values without "=". The section ends at the next line
+// that starts with "[".
 std::vector<std::string> SectionKeyList(os::FileSystem& files, const std::string& path, std::string_view section);
 
 // The same over the file's bytes.

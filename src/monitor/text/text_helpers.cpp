@@ -36,6 +36,29 @@ std::string foldFullWidth(std::string_view text) {
 
 bool isWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// The number at the start of the text as TextToInt reads it: its value modulo 2^32, and
+// its magnitude as far as 32 bits.
+struct LeadingNumber {
+  uint32_t wrapped = 0;
+  bool negative = false;
+  uint64_t magnitude = 0;  // stops growing once it is past 32 bits
+};
+
+LeadingNumber readLeadingNumber(std::string_view text) {
+  const std::string folded = foldFullWidth(text);
+  size_t i = 0;
+  while (i < folded.size() && isWhiteSpace(folded[i])) ++i;
+  LeadingNumber number;
+  if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) number.negative = folded[i++] == '-';
+  for (; i < folded.size() && folded[i] >= '0' && folded[i] <= '9'; ++i) {
+    const auto digit = static_cast<uint32_t>(folded[i] - '0');
+    number.wrapped = number.wrapped * 10u + digit;
+    if (number.magnitude <= UINT32_MAX) number.magnitude = number.magnitude * 10u + digit;
+  }
+  if (number.negative) number.wrapped = 0u - number.wrapped;
+  return number;
+}
+
 }  // namespace
 
 std::string DigitsOf(std::string_view text) {
@@ -47,18 +70,13 @@ std::string DigitsOf(std::string_view text) {
   return digits;
 }
 
-int32_t TextToInt(std::string_view text) {
-  const std::string folded = foldFullWidth(text);
-  size_t i = 0;
-  while (i < folded.size() && isWhiteSpace(folded[i])) ++i;
-  bool negative = false;
-  if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) negative = folded[i++] == '-';
-  uint32_t value = 0;
-  for (; i < folded.size() && folded[i] >= '0' && folded[i] <= '9'; ++i) {
-    value = value * 10u + static_cast<uint32_t>(folded[i] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+int32_t TextToInt(std::string_view text) { return static_cast<int32_t>(readLeadingNumber(text).wrapped); }
+
+std::optional<int32_t> TextToIntUnwrapped(std::string_view text) {
+  const LeadingNumber number = readLeadingNumber(text);
+  const uint64_t limit = number.negative ? uint64_t{1} << 31 : INT32_MAX;
+  if (number.magnitude > limit) return std::nullopt;
+  return static_cast<int32_t>(number.wrapped);
 }
 
 std::string singleLineText(std::string_view text) {

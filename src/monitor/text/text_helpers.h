@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ std::string DigitsOf(std::string_view text);
 // Full-width forms folded to ASCII, leading white space skipped, an optional sign, then the
 // decimal digits up to the first other character; wraps modulo 2^32; 0 without digits.
 int32_t TextToInt(std::string_view text);
+
+// The same number without the wrap: none when it does not fit in 32 bits.
+std::optional<int32_t> TextToIntUnwrapped(std::string_view text);
 
 // The pieces between separators: a leading or doubled separator gives an empty piece, a
 // trailing one none, and the empty text no piece at all.

@@ -14,7 +14,6 @@
 
 #include "datafiles/data_files.h"
 #include "datafiles/ini_document.h"
-#include "datafiles/ini_encoding.h"
 #include "monitor/events/event_handler.h"
 #include "monitor/message_handler.h"
 #include "monitor/plugin_state.h"
@@ -42,7 +41,7 @@ using Files = std::map<std::string, Keys>;
 
 Keys keysOf(const std::string& bytes) {
   Keys keys;
-  const std::u16string text = datafiles::decodeIniBytes(bytes).text;
+  const std::u16string text = os::toWide(bytes);
   // The sections and keys as the profile functions read them: the first of each wins.
   std::u16string section;
   size_t pos = 0;

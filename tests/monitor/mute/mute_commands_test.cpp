@@ -124,7 +124,9 @@ TEST_F(MuteCommandsTest, NumbersAreReadAsTheQueryReadsThem) {
   // A space before the number is harmless, as for 查询.
   EXPECT_EQ(master("屏蔽 1"), Answers{"已屏蔽群聊：" + shortId(kGroup)});
   EXPECT_EQ(master("屏蔽2"), Answers{"已屏蔽好友：" + shortId(kFriend)});
-  for (const char* text : {"解除屏蔽", "解除屏蔽0", "解除屏蔽3", "解除屏蔽x"})
+  // A position is the number as it is, never wrapped round into the list.
+  for (const char* text :
+       {"解除屏蔽", "解除屏蔽0", "解除屏蔽3", "解除屏蔽x", "解除屏蔽4294967297", "解除屏蔽-4294967295"})
     EXPECT_EQ(master(text), Answers{"序号不存在，请重新输入"}) << text;
   EXPECT_EQ(master("解除屏蔽 2"), Answers{"已解除屏蔽好友：" + shortId(kFriend)});
 }

@@ -126,12 +126,82 @@ TEST_F(MuteListTest, UnmutingRemovesEveryEntryThatWouldMuteTheSourceAgain) {
   EXPECT_EQ(list.sources(data), (Sources{{"F2", ChatKind::kPrivate}}));
 }
 
-TEST_F(MuteListTest, IdsTheFileCannotHoldAsNamesAreRefused) {
-  for (const char* id : {"", " G1", "G1 ", "G=1", "G\r\n[主人]", "[G1]", ";G1", "G\n1"}) {
-    SCOPED_TRACE(id);
-    EXPECT_EQ(list.mute(data, {id, ChatKind::kGroup}), MuteList::Outcome::kFailed);
+// Ids that hold a byte a key cannot carry as it stands are stored with that byte encoded;
+// every one is muted on its own, listed as it is, and unmuted again. Plain ids keep their
+// bytes.
+TEST_F(MuteListTest, AnyIdCanBeMuted) {
+  struct Case {
+    std::string id, key;
+  };
+  const Case cases[] = {
+      {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C"},
+      {"群组甲", "群组甲"},
+      {"a-b_c.d~e!f", "a-b_c.d~e!f"},
+      {"G=1", "G%3D1"},
+      {" G1", "%20G1"},
+      {"G1 ", "G1%20"},
+      {"G 1", "G 1"},
+      {";G1", "%3BG1"},
+      {"[G1]", "%5BG1%5D"},
+      {"g[1]", "g%5B1%5D"},
+      {"100%41", "100%2541"},
+      {"G\r\n[主人]", "G%0D%0A%5B主人%5D"},
+      {"\t", "%09"},
+      {std::string("G\0"
+                   "1",
+                   3),
+       "G%001"},
+      {"癧", "癧"},  // its second byte is "[": the character stays whole
+  };
+  std::string file = "[屏蔽]\r\n";
+  Sources expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(list.mute(data, {c.id, ChatKind::kGroup}), MuteList::Outcome::kChanged);
+    EXPECT_EQ(list.mute(data, {c.id, ChatKind::kGroup}), MuteList::Outcome::kUnchanged);
+    file += c.key + "=2\r\n";
+    expected.push_back({c.id, ChatKind::kGroup});
   }
-  EXPECT_EQ(bytes(), "<missing>");
+  EXPECT_EQ(bytes(), file);
+  EXPECT_EQ(list.sources(data), expected);
+  for (const Case& c : cases) EXPECT_TRUE(list.mutes(data, ChatKind::kGroup, c.id)) << c.key;
+  for (const char* other : {"G1", "G", "g1", "1"}) EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, other)) << other;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(list.unmute(data, 1).source, (MutedSource{c.id, ChatKind::kGroup}));
+    EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, c.id));
+  }
+  EXPECT_EQ(bytes(), "[屏蔽]\r\n");
+  // The one id that no key can name.
+  EXPECT_EQ(list.mute(data, {"", ChatKind::kGroup}), MuteList::Outcome::kFailed);
+}
+
+// Before the encoding, every id that could be stored stood as it was: those keys still mute the ids
+// they name, and muting such an id again changes nothing.
+TEST_F(MuteListTest, FilesWrittenBeforeTheEncodingStillMute) {
+  const std::string before = "[屏蔽]\r\na%41b=2\r\nx]y=1\r\nk;v=2\r\n100%=2\r\nx%3Dy=2\r\n";
+  writeFile(before);
+  struct Case {
+    ChatKind kind;
+    const char* id;
+    bool muted;
+  };
+  for (const Case& c : {
+           Case{ChatKind::kGroup, "a%41b", true},
+           Case{ChatKind::kGroup, "aAb", false},
+           Case{ChatKind::kPrivate, "x]y", true},
+           Case{ChatKind::kGroup, "k;v", true},
+           Case{ChatKind::kGroup, "100%", true},
+           Case{ChatKind::kGroup, "x%3Dy", true},
+       }) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(list.mutes(data, c.kind, c.id), c.muted);
+    if (c.muted) EXPECT_EQ(list.mute(data, {c.id, c.kind}), MuteList::Outcome::kUnchanged);
+  }
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(list.unmute(data, 1).outcome, MuteList::Outcome::kChanged);
+  EXPECT_FALSE(list.mutes(data, ChatKind::kGroup, "a%41b"));
+  EXPECT_EQ(bytes(), "[屏蔽]\r\nx]y=1\r\nk;v=2\r\n100%=2\r\nx%3Dy=2\r\n");
 }
 
 TEST_F(MuteListTest, AFileThatCannotBeWrittenIsAFailure) {

@@ -43,6 +43,9 @@ TEST_F(ReplyRegistryTest, EntriesAreTheBytesOfProfileWrites) {
     SCOPED_TRACE(parts[0]);
     const int expected = keysOfReference() + 1;
     EXPECT_EQ(registry.add(data, parts), expected);
+    // The first entry stored encoded (" c", as "%20c") names its number outside the section.
+    if (expected == 3)
+      ASSERT_TRUE(store.write(referencePath, datafiles::kEncodedFromKey.section, datafiles::kEncodedFromKey.key, "3"));
     ASSERT_TRUE(store.write(referencePath, datafiles::kRegistrySection, std::to_string(expected), encodeEntry(parts)));
     EXPECT_EQ(bytes(), os::systemFileSystem().read(referencePath).value_or("<reference missing>"));
     EXPECT_EQ(registry.count(data), keysOfReference());
@@ -114,14 +117,53 @@ TEST_F(ReplyRegistryTest, AnyIdGetsItsOwnNumber) {
             static_cast<size_t>(number));
 }
 
-// A registry written before the encoding: its entries read as they were, the next one follows.
-TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeReadAsBefore) {
-  const std::string before = "[msgid]\r\n1=D41D8CD98F00B204E9800998ECF8427E:m1:1\r\n2=G1:m2:2\r\n3=a%b:m%4:1\r\n";
+// A registry written before the encoding: its entries read as that release read them (split
+// at every ":", "%" as it stands), entries added now are encoded from the number that the file
+// names, and the old lines keep their bytes.
+TEST_F(ReplyRegistryTest, RegistriesWrittenBeforeTheEncodingReadAsBefore) {
+  using Parts = std::vector<std::string>;
+  const std::string before =
+      "[msgid]\r\n1=D41D8CD98F00B204E9800998ECF8427E:m1:1\r\n2=user%41x:f%3Ax:1\r\n3=grp%20two:g2:2\r\n"
+      "4=a:b:c:m4:1\r\n";
   ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), before));
-  EXPECT_EQ(registry.entry(data, "1"), (std::vector<std::string>{"D41D8CD98F00B204E9800998ECF8427E", "m1", "1"}));
-  EXPECT_EQ(registry.entry(data, "3"), (std::vector<std::string>{"a%b", "m%4", "1"}));
-  EXPECT_EQ(registry.add(data, {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "m4", "2"}), 4);
-  EXPECT_EQ(bytes(), before + "4=C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C:m4:2\r\n");
+  EXPECT_EQ(registry.entry(data, "1"), (Parts{"D41D8CD98F00B204E9800998ECF8427E", "m1", "1"}));
+  EXPECT_EQ(registry.entry(data, "2"), (Parts{"user%41x", "f%3Ax", "1"}));
+  EXPECT_EQ(registry.entry(data, "3"), (Parts{"grp%20two", "g2", "2"}));
+  EXPECT_EQ(registry.entry(data, "4"), (Parts{"a", "b", "c", "m4", "1"}));
+
+  // A plain entry is stored as before, without a number outside the section.
+  EXPECT_EQ(registry.add(data, {"C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C", "m5", "2"}), 5);
+  EXPECT_EQ(bytes(), before + "5=C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C:m5:2\r\n");
+  // The first encoded one names its number, and from it on entries are decoded.
+  EXPECT_EQ(registry.add(data, {"user%41x", "f:x", "1"}), 6);
+  EXPECT_EQ(registry.add(data, {"G7", "m7", "2"}), 7);
+  EXPECT_EQ(registry.add(data, {"a:b", "m8", "2"}), 8);
+  EXPECT_EQ(bytes(), before +
+                         "5=C7D2E9A4B1F35E8D6A0C2B4F9E7D1A3C:m5:2\r\n6=user%2541x:f%3Ax:1\r\n7=G7:m7:2\r\n"
+                         "8=a%3Ab:m8:2\r\n[编码]\r\n起始编号=6\r\n");
+  EXPECT_EQ(registry.entry(data, "2"), (Parts{"user%41x", "f%3Ax", "1"}));
+  EXPECT_EQ(registry.entry(data, "6"), (Parts{"user%41x", "f:x", "1"}));
+  EXPECT_EQ(registry.entry(data, " 8"), (Parts{"a:b", "m8", "2"}));
+  EXPECT_EQ(registry.count(data), 8);
+
+  // 删除所有ID takes the number with the file: the next registry starts plain again.
+  EXPECT_TRUE(registry.clear(data));
+  EXPECT_EQ(registry.add(data, {"x%41", "m1", "1"}), 1);
+  EXPECT_EQ(bytes(), "[msgid]\r\n1=x%2541:m1:1\r\n[编码]\r\n起始编号=1\r\n");
+  EXPECT_EQ(registry.entry(data, "1"), (Parts{"x%41", "m1", "1"}));
+}
+
+// A release before the encoding stored a "[" of an id as it came. Its key list stopped there,
+// so every later forward took the same number; the count now goes on behind that line.
+TEST_F(ReplyRegistryTest, ABracketInAnOldEntryNoLongerStopsTheCount) {
+  const std::string before = "[msgid]\r\n1=G1:b1:2\r\n2=g[1]:b2:2\r\n3=G3:c2:2\r\n";
+  ASSERT_TRUE(os::systemFileSystem().write(folder.file(datafiles::kRegistryFile), before));
+  EXPECT_EQ(registry.count(data), 3);
+  EXPECT_EQ(registry.add(data, {"G4", "d1", "2"}), 4);
+  EXPECT_EQ(registry.add(data, {"G5", "d2", "2"}), 5);
+  EXPECT_EQ(bytes(), before + "4=G4:d1:2\r\n5=G5:d2:2\r\n");
+  EXPECT_EQ(registry.entry(data, "2"), (std::vector<std::string>{"g[1]", "b2", "2"}));
+  EXPECT_EQ(registry.entry(data, "3"), (std::vector<std::string>{"G3", "c2", "2"}));
 }
 
 // A registry that is there but cannot be read gives no number: counting it as empty would

@@ -39,6 +39,9 @@ TEST(SectionKeyList, ReadsKeyNamesFromRawText) {
       {"empty file", "", "msgid", {}},
       // A "[" that is the second byte of a Chinese character does not end the section.
       {"bracket inside a character", "[s]\r\n1=\xB0[\r\n2=b\r\n", "s", {"1", "2"}},
+      // Nor does one inside a value: only a line that starts with "[" is the next header.
+      {"bracket inside a value", "[msgid]\r\n1=a\r\n2=g[1]:b2:2\r\n3=c\r\n[x]\r\nk=v\r\n", "msgid", {"1", "2", "3"}},
+      {"indented header", "[msgid]\r\n1=a\r\n  [x]\r\nk=v\r\n", "msgid", {"1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(SectionKeyListOfText(c.text, c.section), c.keys) << c.name;
 }

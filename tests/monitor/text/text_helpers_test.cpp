@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "monitor/chat/host_text.h"
 
 namespace corvalin::monitor {
@@ -47,6 +49,27 @@ TEST(TextToInt, ReadsLeadingDecimalNumbers) {
       {"12中3", 12},
   };
   for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << c.text;
+}
+
+// The same reading, with none where TextToInt would wrap.
+TEST(TextToInt, UnwrappedGivesNoneForNumbersBeyond32Bits) {
+  struct Case {
+    std::string text;
+    std::optional<int32_t> value;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {" ２ x", 2},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"4294967297", std::nullopt},
+      {"-4294967295", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+      {"000000000000000000001", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextToIntUnwrapped(c.text), c.value) << c.text;
 }
 
 TEST(SplitText, EmptyPiecesBetweenSeparatorsButNoneAtTheEnd) {
