@@ -1,191 +1,183 @@
-// Parse and write throughput of the JSON engine against RapidJSON (DOM) and nlohmann/json on the
-// three classic documents, the memory a parsed document holds per JSON value, and the host
-// function table's name lookup against std::unordered_map. Ends with one "ratio" line per figure.
-#include <benchmark/benchmark.h>
+// The JSON engine against RapidJSON on the three classic documents, each side doing the same work
+// on the same input: the plugin's code page 936 text form (or, for a document that loses
+// characters in that code page, the UTF-16 form on both sides). Parse against RapidJSON as it
+// builds by default, with SSE2, and in situ on a copy made inside the timing; parse plus reading
+// every value; reading alone (ns per number); writing into the encoding of the input form; the
+// memory a document holds per value; the host function table's lookup of one name against
+// std::unordered_map. simdjson (UTF-8 only) is the limit row.
+//
+// Every figure is measured in rounds: a round times each contender once, in an order that turns
+// with the round, and a ratio is taken within each round, so the machine's drift falls on both
+// sides of it. Printed: the median ratio and its min..max over the rounds.
+//
+// CORVALIN_BENCH_ROUNDS=N sets the number of rounds (15); arguments are ignored, since bench/run
+// hands its own to the Google Benchmark programs.
 #include <malloc.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench_input.h"
 #include "json/json_object.h"
 #include "os/codec.h"
+#include "ours_peer.h"
+#include "rapidjson_peer.h"
 
-using corvalin::json::JsonObject;
+namespace corvalin::bench {
 
-namespace {
-
-const char* const kFiles[] = {"twitter", "citm_catalog", "canada"};
-
-struct Input {
-  std::string utf8;
-  std::u16string wide;
-  std::string cp936;  // empty when the file does not convert to code page 936 without loss
-  size_t values = 0;
-};
-
-std::map<std::string, Input>& inputs() {
-  static std::map<std::string, Input> all;
-  return all;
-}
-
-size_t countValues(const rapidjson::Value& v) {
-  size_t n = 1;
-  if (v.IsArray()) {
-    for (const auto& e : v.GetArray()) n += countValues(e);
-  } else if (v.IsObject()) {
-    for (const auto& m : v.GetObject()) n += countValues(m.value);
-  }
-  return n;
-}
-
-bool loadInputs() {
-  for (const char* name : kFiles) {
-    std::ifstream in(std::string(CORVALIN_BENCH_DATA_DIR) + "/" + name + ".json", std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "missing %s.json in %s\n", name, CORVALIN_BENCH_DATA_DIR);
-      return false;
-    }
-    Input input;
-    input.utf8.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    input.wide = corvalin::os::wideFromUtf8(input.utf8);
-    std::string cp936 = corvalin::os::fromWide(input.wide);
-    if (corvalin::os::toWide(cp936) == input.wide) input.cp936 = std::move(cp936);
-    rapidjson::Document d;
-    d.Parse(input.utf8.c_str(), input.utf8.size());
-    input.values = countValues(d);
-    inputs()[name] = std::move(input);
-  }
-  return true;
-}
-
-// Bytes the C heap hands out right now (arena and mapped blocks): every library measured here
-// allocates through it.
 size_t heapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
 
-void parseOursWide(benchmark::State& state, const Input* input) {
-  for (auto _ : state) {
-    JsonObject doc;
-    benchmark::DoNotOptimize(doc.parseW(input->wide).code);
+namespace {
+
+const char* const kFiles[] = {"twitter", "citm_catalog", "canada"};
+
+// Values and numbers, counted on simdjson's reading of the UTF-8 text.
+void countValues(simdjson::dom::element e, Input& input) {
+  ++input.values;
+  switch (e.type()) {
+    case simdjson::dom::element_type::ARRAY:
+      for (simdjson::dom::element child : e.get_array()) countValues(child, input);
+      break;
+    case simdjson::dom::element_type::OBJECT:
+      for (simdjson::dom::key_value_pair member : e.get_object()) countValues(member.value, input);
+      break;
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::UINT64:
+    case simdjson::dom::element_type::DOUBLE:
+      ++input.numbers;
+      break;
+    default:
+      break;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
 }
 
-void parseOursText(benchmark::State& state, const Input* input) {
-  for (auto _ : state) {
-    JsonObject doc;
-    benchmark::DoNotOptimize(doc.parse(input->cp936).code);
+bool load(const char* name, Input& input) {
+  std::ifstream in(std::string(CORVALIN_BENCH_DATA_DIR) + "/" + name + ".json", std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "missing %s.json in %s\n", name, CORVALIN_BENCH_DATA_DIR);
+    return false;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
+  input.name = name;
+  input.utf8.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  input.wide = os::wideFromUtf8(input.utf8);
+  std::string cp936 = os::fromWide(input.wide);
+  if (os::toWide(cp936) == input.wide) input.cp936 = std::move(cp936);
+  simdjson::dom::parser parser;
+  countValues(parser.parse(input.utf8), input);
+  return true;
 }
 
-void parseRapid(benchmark::State& state, const Input* input) {
-  for (auto _ : state) {
-    rapidjson::Document d;
-    d.Parse(input->utf8.c_str(), input->utf8.size());
-    benchmark::DoNotOptimize(d.HasParseError());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-// RapidJSON reading the same UTF-16 text as our wide parse: the peer on equal input.
-void parseRapidWide(benchmark::State& state, const Input* input) {
-  using WideDocument = rapidjson::GenericDocument<rapidjson::UTF16<char16_t>>;
-  for (auto _ : state) {
-    WideDocument d;
-    d.Parse(input->wide.c_str());  // the length form reads bytes only
-    benchmark::DoNotOptimize(d.HasParseError());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-void parseNlohmann(benchmark::State& state, const Input* input) {
-  for (auto _ : state) {
-    nlohmann::json j = nlohmann::json::parse(input->utf8);
-    benchmark::DoNotOptimize(j.size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-void writeOursWide(benchmark::State& state, const Input* input) {
-  JsonObject doc;
-  doc.parseW(input->wide);
-  for (auto _ : state) benchmark::DoNotOptimize(doc.toTextW().size());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-void writeOursText(benchmark::State& state, const Input* input) {
-  JsonObject doc;
-  doc.parse(input->cp936);
-  for (auto _ : state) benchmark::DoNotOptimize(doc.toText({}, false, true, false).size());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-void writeRapid(benchmark::State& state, const Input* input) {
-  rapidjson::Document d;
-  d.Parse(input->utf8.c_str(), input->utf8.size());
-  for (auto _ : state) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    d.Accept(writer);
-    benchmark::DoNotOptimize(buffer.GetSize());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-void writeNlohmann(benchmark::State& state, const Input* input) {
-  const nlohmann::json j = nlohmann::json::parse(input->utf8);
-  for (auto _ : state) benchmark::DoNotOptimize(j.dump().size());
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->utf8.size()));
-}
-
-// Memory held by one parsed document, per JSON value; the input text is not counted. Measured
-// before any benchmark runs and with every one of our documents kept alive until all are measured:
-// the engine keeps the chunks of dead documents for new ones, which the C heap's figures would
-// not show.
-struct Footprint {
-  double ours = 0, rapidjson = 0, nlohmann = 0;
+struct Contender {
+  std::string name;
+  Work work;
+  uint64_t iterations = 1;
 };
 
-std::map<std::string, Footprint> measureFootprints() {
-  std::map<std::string, Footprint> all;
-  std::vector<std::unique_ptr<JsonObject>> keep;
-  for (const char* name : kFiles) {
-    const Input& input = inputs()[name];
-    const size_t before = heapInUse();
-    keep.push_back(std::make_unique<JsonObject>());
-    keep.back()->parseW(input.wide);
-    all[name].ours = static_cast<double>(heapInUse() - before) / static_cast<double>(input.values);
-  }
-  for (const char* name : kFiles) {
-    const Input& input = inputs()[name];
-    const double values = static_cast<double>(input.values);
-    {
-      const size_t before = heapInUse();
-      auto d = std::make_unique<rapidjson::Document>();
-      d->Parse(input.utf8.c_str(), input.utf8.size());
-      all[name].rapidjson = static_cast<double>(heapInUse() - before) / values;
+using Clock = std::chrono::steady_clock;
+
+// Every answer ends here, so that no work can be left out.
+volatile uint64_t gConsumed = 0;
+
+double nanosecondsPerCall(Contender& c) {
+  uint64_t sink = 0;
+  const auto start = Clock::now();
+  for (uint64_t k = 0; k < c.iterations; ++k) sink += c.work();
+  const auto elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  gConsumed = gConsumed + sink;
+  return elapsed / static_cast<double>(c.iterations);
+}
+
+// About 20 ms a measurement.
+void calibrate(Contender& c) {
+  c.iterations = 1;
+  nanosecondsPerCall(c);  // warm
+  const double once = nanosecondsPerCall(c);
+  c.iterations = std::max<uint64_t>(1, static_cast<uint64_t>(20e6 / std::max(once, 1.0)));
+}
+
+// ns per call, by round and contender.
+std::vector<std::vector<double>> measure(std::vector<Contender>& contenders, int rounds) {
+  for (Contender& c : contenders) calibrate(c);
+  std::vector<std::vector<double>> ns(static_cast<size_t>(rounds), std::vector<double>(contenders.size()));
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t k = 0; k < contenders.size(); ++k) {
+      const size_t c = (k + static_cast<size_t>(r)) % contenders.size();
+      ns[static_cast<size_t>(r)][c] = nanosecondsPerCall(contenders[c]);
     }
-    {
-      const size_t before = heapInUse();
-      auto j = std::make_unique<nlohmann::json>(nlohmann::json::parse(input.utf8));
-      all[name].nlohmann = static_cast<double>(heapInUse() - before) / values;
-    }
   }
-  return all;
+  return ns;
+}
+
+struct Spread {
+  double median, min, max;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// The paired ratio per round of `ratio(round)`, printed with its spread.
+template <typename Ratio>
+void printRatio(const char* figure, const std::string& file, const std::string& what, int rounds, Ratio ratio) {
+  std::vector<double> values;
+  for (int r = 0; r < rounds; ++r) values.push_back(ratio(static_cast<size_t>(r)));
+  const Spread s = spreadOf(values);
+  std::printf("ratio %s %s %s=%.2f (%.2f..%.2f over %d rounds)\n", figure, file.c_str(), what.c_str(), s.median, s.min,
+              s.max, rounds);
+}
+
+void printMedians(const char* figure, const std::string& file, const std::vector<Contender>& contenders,
+                  const std::vector<std::vector<double>>& ns, double divisor, const char* unit) {
+  std::printf("figure %s %s %s", figure, file.c_str(), unit);
+  for (size_t c = 0; c < contenders.size(); ++c) {
+    std::vector<double> column;
+    for (const auto& round : ns) column.push_back(round[c] / divisor);
+    std::printf(" %s=%.1f", contenders[c].name.c_str(), spreadOf(column).median);
+  }
+  std::printf("\n");
+}
+
+// Speed ratios: ours/peer above 1 means ours is faster.
+void runParse(const Input& input, int rounds) {
+  simdjson::dom::parser simd;
+  std::vector<Contender> c = {
+      {"ours", oursParse(input)},
+      {"rapidjson_default", kRapidJsonDefault.parse(input, false)},
+      {"rapidjson_sse2", kRapidJsonSse2.parse(input, false)},
+      {"rapidjson_insitu", kRapidJsonSse2.parse(input, true)},
+      {"simdjson_utf8", [&] { return static_cast<uint64_t>(simd.parse(input.utf8).error() == simdjson::SUCCESS); }},
+  };
+  const auto ns = measure(c, rounds);
+  const std::string form = input.textForm() ? "text_form" : "wide_form";
+  printMedians(("parse_" + form).c_str(), input.name, c, ns, 1e3, "us");
+  for (size_t peer = 1; peer < c.size(); ++peer) {
+    printRatio(("parse_" + form).c_str(), input.name, "speed ours/" + c[peer].name, rounds,
+               [&](size_t r) { return ns[r][peer] / ns[r][0]; });
+  }
+  printRatio(("parse_" + form).c_str(), input.name, "speed ours/rapidjson_best", rounds, [&](size_t r) {
+    return std::min({ns[r][1], ns[r][2], ns[r][3]}) / ns[r][0];
+  });
+}
+
+void runPair(const char* figure, const Input& input, int rounds, Contender ours, Contender peer, double perCall,
+             const char* unit) {
+  std::vector<Contender> c = {std::move(ours), std::move(peer)};
+  const auto ns = measure(c, rounds);
+  printMedians(figure, input.name, c, ns, perCall, unit);
+  printRatio(figure, input.name, "speed ours/" + c[1].name, rounds, [&](size_t r) { return ns[r][1] / ns[r][0]; });
 }
 
 // The host function table: 25 operation names mapped to addresses, looked up one name at a time.
@@ -197,146 +189,77 @@ const char* const kOperations[] = {
     "取框架在线信息",   "取缓存全部群",    "撤回单聊消息", "撤回群聊消息", "撤回子频道聊消息",
 };
 
-std::string tableText() {
+void runLookup(int rounds) {
   std::string text = "{";
+  std::unordered_map<std::string, int64_t> map;
   int64_t address = 4198400;
   for (const char* name : kOperations) {
     if (text.size() > 1) text += ",";
     text.append("\"").append(name).append("\":").append(std::to_string(address));
+    map[name] = address;
     address += 4096;
   }
-  return text + "}";
+  text += "}";
+  json::JsonObject table;
+  if (!table.parse(text)) return;
+  const std::vector<std::string> names(std::begin(kOperations), std::end(kOperations));
+  std::vector<Contender> c = {
+      {"ours_text_form",
+       [&] {
+         uint64_t sum = 0;
+         for (const std::string& name : names) sum += static_cast<uint64_t>(table.getInteger(name));
+         return sum;
+       }},
+      {"unordered_map",
+       [&] {
+         uint64_t sum = 0;
+         for (const std::string& name : names) {
+           const auto it = map.find(name);
+           sum += it == map.end() ? 0 : static_cast<uint64_t>(it->second);
+         }
+         return sum;
+       }},
+  };
+  const auto ns = measure(c, rounds);
+  printMedians("member_lookup", "table", c, ns, static_cast<double>(names.size()), "ns_per_lookup");
+  printRatio("member_lookup", "table", "time ours/unordered_map", rounds,
+             [&](size_t r) { return ns[r][0] / ns[r][1]; });
 }
 
-void lookupOurs(benchmark::State& state) {
-  JsonObject table;
-  table.parse(tableText());
-  std::vector<std::string> names(std::begin(kOperations), std::end(kOperations));
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& name : names) sum += table.getInteger(name);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names.size()));
-}
-
-void lookupOursWide(benchmark::State& state) {
-  JsonObject table;
-  table.parse(tableText());
-  std::vector<std::u16string> names;
-  for (const char* name : kOperations) names.push_back(corvalin::os::toWide(name));
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::u16string& name : names) sum += table.getIntegerW(name);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names.size()));
-}
-
-void lookupUnorderedMap(benchmark::State& state) {
-  std::unordered_map<std::string, int64_t> table;
-  int64_t address = 4198400;
-  for (const char* name : kOperations) {
-    table[name] = address;
-    address += 4096;
-  }
-  std::vector<std::string> names(std::begin(kOperations), std::end(kOperations));
-  for (auto _ : state) {
-    int64_t sum = 0;
-    for (const std::string& name : names) {
-      const auto it = table.find(name);
-      sum += it == table.end() ? 0 : it->second;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names.size()));
-}
-
-// Keeps the best figures of every benchmark for the summary: the machine may be shared, and the
-// best of several runs is the least disturbed one.
-class CollectingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate) continue;
-      const std::string name = run.benchmark_name();
-      const auto bytes = run.counters.find("bytes_per_second");
-      if (bytes != run.counters.end()) throughput[name] = std::max(throughput[name], bytes->second.value / 1e6);
-      const double ns = run.GetAdjustedCPUTime();
-      nanoseconds[name] = nanoseconds.count(name) ? std::min(nanoseconds[name], ns) : ns;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> throughput;  // MB/s
-  std::map<std::string, double> nanoseconds;
-};
-
-void printRatio(const char* figure, const std::string& file, const char* peer, double ours, double theirs) {
-  if (ours > 0 && theirs > 0) std::printf("ratio %s %s ours/%s=%.2f\n", figure, file.c_str(), peer, ours / theirs);
+int rounds() {
+  const char* text = std::getenv("CORVALIN_BENCH_ROUNDS");
+  return text ? std::max(3, std::atoi(text)) : 15;
 }
 
 }  // namespace
+}  // namespace corvalin::bench
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!loadInputs()) return 1;
-  const std::map<std::string, Footprint> footprints = measureFootprints();
-  for (const char* name : kFiles) {
-    const Input* input = &inputs()[name];
-    const std::string file = name;
-    benchmark::RegisterBenchmark(("parse/ours_wide/" + file).c_str(), parseOursWide, input);
-    if (!input->cp936.empty()) benchmark::RegisterBenchmark(("parse/ours_text/" + file).c_str(), parseOursText, input);
-    benchmark::RegisterBenchmark(("parse/rapidjson/" + file).c_str(), parseRapid, input);
-    benchmark::RegisterBenchmark(("parse/rapidjson_utf16/" + file).c_str(), parseRapidWide, input);
-    benchmark::RegisterBenchmark(("parse/nlohmann/" + file).c_str(), parseNlohmann, input);
-    benchmark::RegisterBenchmark(("stringify/ours_wide/" + file).c_str(), writeOursWide, input);
-    if (!input->cp936.empty()) {
-      benchmark::RegisterBenchmark(("stringify/ours_text/" + file).c_str(), writeOursText, input);
-    }
-    benchmark::RegisterBenchmark(("stringify/rapidjson/" + file).c_str(), writeRapid, input);
-    benchmark::RegisterBenchmark(("stringify/nlohmann/" + file).c_str(), writeNlohmann, input);
+int main() {
+  using namespace corvalin::bench;
+  const int rounds = corvalin::bench::rounds();
+  std::vector<Input> inputs(std::size(kFiles));
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    if (!load(kFiles[k], inputs[k])) return 1;
   }
-  benchmark::RegisterBenchmark("table_lookup/ours", lookupOurs);
-  benchmark::RegisterBenchmark("table_lookup/ours_wide", lookupOursWide);
-  benchmark::RegisterBenchmark("table_lookup/unordered_map", lookupUnorderedMap);
-  CollectingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::printf("\n");
-  for (const char* name : kFiles) {
-    const std::string file = name;
-    const Input& input = inputs()[name];
-    auto& mbps = reporter.throughput;
-    for (const char* direction : {"parse", "stringify"}) {
-      const std::string figure = std::string(direction) + "_throughput";
-      const double wide = mbps[std::string(direction) + "/ours_wide/" + file];
-      const double text = mbps[std::string(direction) + "/ours_text/" + file];
-      const double rapid = mbps[std::string(direction) + "/rapidjson/" + file];
-      const double nlohmann = mbps[std::string(direction) + "/nlohmann/" + file];
-      std::printf("figure %s_mbps %s ours_wide=%.1f ours_text=%.1f rapidjson=%.1f nlohmann=%.1f\n", direction,
-                  file.c_str(), wide, text, rapid, nlohmann);
-      printRatio(figure.c_str(), file, "nlohmann", wide, nlohmann);
-      printRatio(figure.c_str(), file, "rapidjson", wide, rapid);
-      printRatio((figure + "_text").c_str(), file, "nlohmann", text, nlohmann);
-      printRatio((figure + "_text").c_str(), file, "rapidjson", text, rapid);
-    }
-    const double rapidWide = mbps["parse/rapidjson_utf16/" + file];
-    std::printf("figure parse_mbps_utf16_input %s ours_wide=%.1f rapidjson_utf16=%.1f\n", file.c_str(),
-                mbps["parse/ours_wide/" + file], rapidWide);
-    printRatio("parse_throughput_utf16_input", file, "rapidjson_utf16", mbps["parse/ours_wide/" + file], rapidWide);
-    const Footprint& f = footprints.at(file);
-    std::printf("figure bytes_per_value %s values=%zu ours=%.1f rapidjson=%.1f nlohmann=%.1f\n", file.c_str(),
-                input.values, f.ours, f.rapidjson, f.nlohmann);
-    printRatio("bytes_per_value", file, "rapidjson", f.ours, f.rapidjson);
-    printRatio("bytes_per_value", file, "nlohmann", f.ours, f.nlohmann);
+  // Memory first, before any timing has left pages behind for reuse.
+  std::vector<double> ours;
+  for (const Input& input : inputs) ours.push_back(oursBytesPerValue(input));
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const Input& input = inputs[k];
+    const double rapid = kRapidJsonDefault.bytesPerValue(input);
+    std::printf("figure bytes_per_value %s %s values=%zu numbers=%zu ours=%.1f rapidjson=%.1f\n", input.name.c_str(),
+                input.textForm() ? "text_form" : "wide_form", input.values, input.numbers, ours[k], rapid);
+    std::printf("ratio bytes_per_value %s ours/rapidjson=%.2f\n", input.name.c_str(), ours[k] / rapid);
   }
-  const double oursNs = reporter.nanoseconds["table_lookup/ours"];
-  const double mapNs = reporter.nanoseconds["table_lookup/unordered_map"];
-  const double wideNs = reporter.nanoseconds["table_lookup/ours_wide"];
-  std::printf("figure table_lookup_ns table ours=%.1f ours_wide=%.1f unordered_map=%.1f\n", oursNs / 25, wideNs / 25,
-              mapNs / 25);
-  printRatio("table_lookup_time", "table", "unordered_map", oursNs, mapNs);
-  printRatio("table_lookup_time_wide", "table", "unordered_map", wideNs, mapNs);
-  benchmark::Shutdown();
+  for (const Input& input : inputs) {
+    runParse(input, rounds);
+    runPair("parse_and_read", input, rounds, {"ours", oursParseAndRead(input)},
+            {"rapidjson_default", kRapidJsonDefault.parseAndRead(input)}, 1e3, "us");
+    runPair("read_every_value", input, rounds, {"ours", oursRead(input)},
+            {"rapidjson_default", kRapidJsonDefault.read(input)}, static_cast<double>(input.numbers), "ns_per_number");
+    runPair("stringify", input, rounds, {"ours", oursStringify(input)},
+            {"rapidjson_default", kRapidJsonDefault.stringify(input)}, 1e3, "us");
+  }
+  runLookup(rounds);
   return 0;
 }

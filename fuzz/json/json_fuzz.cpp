@@ -1,6 +1,8 @@
 // Outside JSON text through every entry point that reads it (parse, parseW, mergeText,
 // mergeTextW), then the writer and path lookups on whatever document results.
 //
+// Results are not held to anything here: the targets look for crashes, hangs and leaks.
+//
 // Input layout: one byte of options, one byte giving the length of a path, the path, the text.
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +46,7 @@ void lookUp(JsonObject& doc, std::string_view path) {
   doc.getChildren(path, children);
   for (JsonObject& child : children) child.toTextW();
   doc.toText(path, true, false, true);
-  doc.sortMembers(path, path.size() % 2 == 1);
+  static_cast<void>(doc.sortMembers(path, path.size() % 2 == 1));
 }
 
 }  // namespace
@@ -64,21 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JsonObject doc;
   switch (options & 3) {
     case 0:
-      doc.parse(text, decodeUnicode);
+      static_cast<void>(doc.parse(text, decodeUnicode));
       break;
     case 1:
-      doc.parseW(wideOf(text), decodeUnicode);
+      static_cast<void>(doc.parseW(wideOf(text), decodeUnicode));
       break;
     case 2:
-      doc.parse("{\"a\":{\"b\":[1,2,{\"c\":null}]},\"d\":\"x\"}");
-      doc.mergeText(storePath, text, decodeUnicode, addMissing);
+      if (!doc.parse("{\"a\":{\"b\":[1,2,{\"c\":null}]},\"d\":\"x\"}")) __builtin_trap();
+      static_cast<void>(doc.mergeText(storePath, text, decodeUnicode, addMissing));
       break;
     default:
-      doc.parse("[{\"a\":1},{\"a\":{\"b\":true}}]");
+      if (!doc.parse("[{\"a\":1},{\"a\":{\"b\":true}}]")) __builtin_trap();
       {
         const std::u16string widePath = wideOf(path);
         const bool plain = widePath.find(u'[') == std::u16string::npos;
-        doc.mergeTextW(plain ? widePath : std::u16string(), wideOf(text), decodeUnicode, addMissing);
+        static_cast<void>(doc.mergeTextW(plain ? widePath : std::u16string(), wideOf(text), decodeUnicode, addMissing));
       }
       break;
   }
@@ -86,10 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc.toText({}, true);
   doc.toTextW({}, false, false);
   lookUp(doc, path);
-  doc.storeString(storePath, text.substr(0, 8));
+  static_cast<void>(doc.storeString(storePath, text.substr(0, 8)));
   doc.cloneAt(storePath).toText();
   JsonObject again;
-  again.parseW(written, decodeUnicode);
+  static_cast<void>(again.parseW(written, decodeUnicode));
   again.toTextW();
   return 0;
 }

@@ -34,7 +34,7 @@ JsonNode* copyShallow(const JsonNode* source, NodeHeap* heap) noexcept {
 
 JsonNode* deepCopy(const JsonNode* source) noexcept {
   if (!source) return nullptr;
-  NodeHeap* heap = source->heap;
+  NodeHeap* heap = heapOf(source);
   JsonNode* copy = copyShallow(source, heap);
   if (!copy || !hasContainer(source)) return copy;
   struct Frame {
@@ -131,7 +131,7 @@ bool mergeObjects(JsonNode* target, const JsonNode* source, bool addMissing) noe
 bool mergeNodes(JsonNode* target, JsonNode* source, bool addMissing) noexcept {
   if (!target || !source) return false;
   if (isObject(target) && isObject(source)) return mergeObjects(target, source, addMissing);
-  if (!target->parent || !target->key || source->parent) return false;
+  if (!target->parent || !keyTextOf(target) || source->parent) return false;
   // The source itself takes the target's place; the caller keeps its own reference.
   addRef(source);
   if (!putMember(target->parent, keyOf(target), source)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "json/escapes.h"
 #include "json/narrow_keys.h"
 #include "json/node_reaper.h"
 #include "json/number_text.h"
@@ -20,13 +21,6 @@ constexpr int32_t kFirstBucketCount = 11;
 // A table grows when its members reach three quarters of its buckets.
 constexpr int32_t thresholdFor(int32_t bucketCount) noexcept {
   return static_cast<int32_t>(int64_t{bucketCount} * 3 / 4);
-}
-
-bool isPlainText(std::u16string_view text) {
-  for (char16_t c : text) {
-    if (c == u'\\' || c == u'/' || c == u'"' || c == 8 || c == 9 || c == 10 || c == 12 || c == 13) return false;
-  }
-  return true;
 }
 
 std::size_t keyTextBytes(std::size_t length) { return offsetof(KeyText, units) + (length + 1) * sizeof(char16_t); }
@@ -114,7 +108,7 @@ bool growTable(NodeHeap* heap, MemberTable& table) noexcept {
 
 // Gives an unpacked run's children the list or table that will hold them.
 bool unpackElements(JsonNode* array) noexcept {
-  NodeHeap* heap = array->heap;
+  NodeHeap* heap = heapOf(array);
   const int32_t count = array->aux;
   auto* list = static_cast<NodeList*>(heap->allocate(sizeof(NodeList)));
   if (!list) return false;
@@ -134,7 +128,7 @@ bool unpackElements(JsonNode* array) noexcept {
 }
 
 bool unpackMembers(JsonNode* object) noexcept {
-  NodeHeap* heap = object->heap;
+  NodeHeap* heap = heapOf(object);
   const int32_t count = object->aux;
   MemberTable* table = newMemberTable(heap);
   if (!table) return false;
@@ -156,8 +150,8 @@ bool unpackMembers(JsonNode* object) noexcept {
 
 // A child takes its place in a container; heaps whose nodes meet learn that their trees mix.
 void linkChild(JsonNode* container, JsonNode* child) {
-  NodeHeap* childHeap = child->heap;
-  NodeHeap* containerHeap = container->heap;
+  NodeHeap* childHeap = heapOf(child);
+  NodeHeap* containerHeap = heapOf(container);
   if (childHeap != containerHeap) {
     childHeap->markShared();
     containerHeap->markShared();
@@ -169,7 +163,7 @@ void linkChild(JsonNode* container, JsonNode* child) {
 void unlinkChild(JsonNode* child) {
   if (!child->parent) return;
   child->parent = nullptr;
-  child->heap->countParentless(1);
+  heapOf(child)->countParentless(1);
 }
 
 }  // namespace
@@ -178,12 +172,17 @@ std::size_t wideTextBytes(std::size_t length) noexcept {
   return offsetof(WideText, units) + (length + 1) * sizeof(char16_t);
 }
 
-WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
-  auto* wide = static_cast<WideText*>(heap->allocate(wideTextBytes(text.size())));
-  if (!wide) return nullptr;
+WideText* writeWideText(void* memory, std::u16string_view text) noexcept {
+  auto* wide = static_cast<WideText*>(memory);
   wide->length = static_cast<uint32_t>(text.size());
   if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
+  wide->units[text.size()] = u'\0';
   return wide;
+}
+
+WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
+  void* memory = heap->allocate(wideTextBytes(text.size()));
+  return memory ? writeWideText(memory, text) : nullptr;
 }
 
 std::size_t numberTokenBytes(std::size_t length) noexcept { return offsetof(NumberToken, bytes) + length; }
@@ -195,7 +194,7 @@ KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noex
   text->refs.store(1, std::memory_order_relaxed);
   text->hash = hash;
   text->length = static_cast<uint32_t>(key.size());
-  text->plain = isPlainText(key);
+  text->plain = needsNoEscape(key);
   if (!key.empty()) std::memcpy(text->units, key.data(), key.size() * sizeof(char16_t));
   text->units[key.size()] = u'\0';
   return text;
@@ -310,7 +309,7 @@ uint32_t keyHash(std::u16string_view key) noexcept {
 
 JsonNode* newObjectNode(NodeHeap* heap) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::Object);
-  if (node && !(node->value.table = newMemberTable(node->heap))) {
+  if (node && !(node->value.table = newMemberTable(heapOf(node)))) {
     freeBareNode(node);
     return nullptr;
   }
@@ -319,7 +318,7 @@ JsonNode* newObjectNode(NodeHeap* heap) noexcept {
 
 JsonNode* newArrayNode(NodeHeap* heap) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::Array);
-  if (node && !(node->value.list = static_cast<NodeList*>(node->heap->allocate(sizeof(NodeList))))) {
+  if (node && !(node->value.list = static_cast<NodeList*>(heapOf(node)->allocate(sizeof(NodeList))))) {
     freeBareNode(node);
     return nullptr;
   }
@@ -348,7 +347,7 @@ JsonNode* newIntegerNode(NodeHeap* heap, int64_t value) noexcept {
 
 JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::String);
-  if (node && !(node->value.string = newWideText(node->heap, text))) {
+  if (node && !(node->value.string = newWideText(heapOf(node), text))) {
     freeBareNode(node);
     return nullptr;
   }
@@ -357,7 +356,7 @@ JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept {
 
 JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept {
   JsonNode* node = allocateNode(heap, JsonKind::Raw);
-  if (node && !(node->value.text = newWideText(node->heap, text))) {
+  if (node && !(node->value.text = newWideText(heapOf(node), text))) {
     freeBareNode(node);
     return nullptr;
   }
@@ -380,7 +379,7 @@ void emptyValue(JsonNode* node) noexcept {
 
 int32_t addRef(JsonNode* node) noexcept {
   if (!node) return 0;
-  node->heap->markShared();
+  heapOf(node)->markShared();
   return node->refCount.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
@@ -396,7 +395,7 @@ int32_t release(JsonNode* node) noexcept {
       return 1;
     }
   }
-  NodeHeap* heap = node->heap;
+  NodeHeap* heap = heapOf(node);
   if (heap->holdsOneTree()) {
     heap->discard();  // the root of the one tree the heap holds: everything dies with it
     return 0;
@@ -413,12 +412,10 @@ bool unpackRun(JsonNode* container) noexcept {
   return container->kind == JsonKind::Array ? unpackElements(container) : unpackMembers(container);
 }
 
-bool removeMember(JsonNode* object, JsonNode* member) noexcept {
-  if (!isObject(object) || !member || !unpackRun(object)) return false;
-  MemberTable& table = *object->value.table;
-  const int32_t index = listIndexOf(table.order, member);
-  if (index < 0) return false;
-  listRemoveAt(table.order, index);
+namespace {
+// Takes a member out of an unpacked Object's table; false when it is not there.
+bool takeOutOfTable(MemberTable& table, JsonNode* member) noexcept {
+  if (!listRemove(table.order, member)) return false;
   --table.memberCount;
   rebuildBuckets(table);
   dropNarrowKeys(table);
@@ -426,6 +423,11 @@ bool removeMember(JsonNode* object, JsonNode* member) noexcept {
   clearMemberFields(member);
   unlinkChild(member);
   return true;
+}
+}  // namespace
+
+bool removeMember(JsonNode* object, JsonNode* member) noexcept {
+  return isObject(object) && member && unpackRun(object) && takeOutOfTable(*object->value.table, member);
 }
 
 JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept {
@@ -440,31 +442,38 @@ void detach(JsonNode* node) noexcept {
   if (!node || !node->parent) return;
   JsonNode* parent = node->parent;
   if (parent->kind == JsonKind::Array && hasContainer(parent)) {
+    // A node no longer in its parent's container is left alone.
     if (!unpackRun(parent)) return;
     listRemove(*parent->value.list, node);
   } else if (parent->kind == JsonKind::Object && hasContainer(parent)) {
     if (!unpackRun(parent)) return;
-    removeMember(parent, node);
+    takeOutOfTable(*parent->value.table, node);
   }
   unlinkChild(node);
 }
 
+// The new container or text is allocated before the old value goes, so that a node whose change
+// ran out of memory keeps its value.
 bool makeObject(JsonNode* node) noexcept {
   if (!node) return false;
   if (isObject(node)) return true;
+  MemberTable* table = newMemberTable(heapOf(node));
+  if (!table) return false;
   clearValue(node);
   node->kind = JsonKind::Object;
-  node->value.table = newMemberTable(node->heap);
-  return node->value.table != nullptr;
+  node->value.table = table;
+  return true;
 }
 
 bool makeArray(JsonNode* node) noexcept {
   if (!node) return false;
   if (isArray(node)) return true;
+  auto* list = static_cast<NodeList*>(heapOf(node)->allocate(sizeof(NodeList)));
+  if (!list) return false;
   clearValue(node);
   node->kind = JsonKind::Array;
-  node->value.list = static_cast<NodeList*>(node->heap->allocate(sizeof(NodeList)));
-  return node->value.list != nullptr;
+  node->value.list = list;
+  return true;
 }
 
 namespace {
@@ -473,6 +482,16 @@ bool setScalar(JsonNode* node, JsonKind kind) noexcept {
   clearValue(node);
   node->kind = kind;
   node->flags |= kHasTextForm;
+  return true;
+}
+
+bool setText(JsonNode* node, JsonKind kind, std::u16string_view text) noexcept {
+  if (!node) return false;
+  WideText* wide = newWideText(heapOf(node), text);
+  if (!wide) return false;
+  clearValue(node);
+  node->kind = kind;
+  (kind == JsonKind::String ? node->value.string : node->value.text) = wide;
   return true;
 }
 }  // namespace
@@ -497,26 +516,14 @@ bool setInteger(JsonNode* node, int64_t value) noexcept {
   return true;
 }
 
-bool setRaw(JsonNode* node, std::u16string_view text) noexcept {
-  if (!node) return false;
-  clearValue(node);
-  node->kind = JsonKind::Raw;
-  node->value.text = newWideText(node->heap, text);
-  return true;
-}
+bool setRaw(JsonNode* node, std::u16string_view text) noexcept { return setText(node, JsonKind::Raw, text); }
 
-bool setString(JsonNode* node, std::u16string_view text) noexcept {
-  if (!node) return false;
-  clearValue(node);
-  node->kind = JsonKind::String;
-  node->value.string = newWideText(node->heap, text);
-  return true;
-}
+bool setString(JsonNode* node, std::u16string_view text) noexcept { return setText(node, JsonKind::String, text); }
 
 bool appendElement(JsonNode* array, JsonNode* child) noexcept {
   if (!array || !child) return false;
   if (!isArray(array) && !makeArray(array)) return false;
-  if (!unpackRun(array) || listAppend(array->heap, *array->value.list, child) < 0) return false;
+  if (!unpackRun(array) || listAppend(heapOf(array), *array->value.list, child) < 0) return false;
   linkChild(array, child);
   return true;
 }
@@ -524,7 +531,7 @@ bool appendElement(JsonNode* array, JsonNode* child) noexcept {
 bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept {
   if (!array || !child) return false;
   if (!isArray(array) && !makeArray(array)) return false;
-  if (!unpackRun(array) || listInsert(array->heap, *array->value.list, index, child) < 0) return false;
+  if (!unpackRun(array) || listInsert(heapOf(array), *array->value.list, index, child) < 0) return false;
   linkChild(array, child);
   return true;
 }
@@ -550,7 +557,7 @@ bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexc
   if (!isObject(object) && !makeObject(object)) return false;
   if (!unpackRun(object)) return false;
   MemberTable& table = *object->value.table;
-  NodeHeap* heap = object->heap;
+  NodeHeap* heap = heapOf(object);
   const uint32_t hash = keyHash(key);
   const int32_t index = indexOfKey(table, key, hash);
   if (index >= 0) {

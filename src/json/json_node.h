@@ -36,7 +36,9 @@ struct WideText {
 };
 
 std::size_t wideTextBytes(std::size_t length) noexcept;
-WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept;
+// Writes the text (length, units, NUL) into `memory` of wideTextBytes(text.size()) bytes.
+WideText* writeWideText(void* memory, std::u16string_view text) noexcept;
+[[nodiscard]] WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept;
 inline std::u16string_view viewOf(const WideText* text) { return text ? text->view() : std::u16string_view(); }
 
 // A member key, allocated from the heap of the Object that holds it and shared by the members of
@@ -51,7 +53,7 @@ struct KeyText {
   std::u16string_view view() const { return {units, length}; }
 };
 
-KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept;
+[[nodiscard]] KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noexcept;
 void dropKey(KeyText* key) noexcept;  // freed with its last reference
 inline std::u16string_view viewOf(const KeyText* key) { return key ? key->view() : std::u16string_view(); }
 
@@ -82,9 +84,9 @@ struct NodeList {
 };
 
 // Appends (returns the new index, or -1 when the list cannot grow).
-int32_t listAppend(NodeHeap* heap, NodeList& list, JsonNode* node) noexcept;
+[[nodiscard]] int32_t listAppend(NodeHeap* heap, NodeList& list, JsonNode* node) noexcept;
 // Inserts at 0 .. count inclusive; returns the index or -1.
-int32_t listInsert(NodeHeap* heap, NodeList& list, int32_t index, JsonNode* node) noexcept;
+[[nodiscard]] int32_t listInsert(NodeHeap* heap, NodeList& list, int32_t index, JsonNode* node) noexcept;
 bool listRemoveAt(NodeList& list, int32_t index) noexcept;
 bool listRemove(NodeList& list, const JsonNode* node) noexcept;  // first occurrence
 int32_t listIndexOf(const NodeList& list, const JsonNode* node) noexcept;
@@ -116,17 +118,6 @@ enum NodeFlag : uint8_t {
   kTokenNumber = 16,  // Real, Integer: value.token, from a token that does not pack into digits
 };
 
-// `node->heap`: the heap a node was allocated from, found from its page.
-struct NodeHeapOfNode {
-  operator NodeHeap*() const noexcept { return NodeHeap::of(this); }
-  NodeHeap* operator->() const noexcept { return NodeHeap::of(this); }
-};
-
-// `node->key`: a member's key, or null for a node that is not a member of an Object.
-struct KeyOfNode {
-  operator const KeyText*() const noexcept;
-};
-
 // What a node holds, by kind and flags.
 union NodeValue {
   int64_t integer;
@@ -142,8 +133,6 @@ union NodeValue {
 };
 
 struct JsonNode {
-  [[no_unique_address]] NodeHeapOfNode heap;
-  [[no_unique_address]] KeyOfNode key;
   NodeValue value;
   JsonNode* parent;  // not counted
   std::atomic<int32_t> refCount;
@@ -160,8 +149,11 @@ struct MemberNode : JsonNode {
   int32_t nextInBucket;  // 1 + the order index of the next member in the same bucket, 0 for none
 };
 
-inline KeyOfNode::operator const KeyText*() const noexcept {
-  const auto* node = reinterpret_cast<const JsonNode*>(this);
+// The heap a node was allocated from, found from its page.
+inline NodeHeap* heapOf(const JsonNode* node) { return NodeHeap::of(node); }
+
+// A member's key, or null for a node that is not a member of an Object.
+inline const KeyText* keyTextOf(const JsonNode* node) {
   return node->isMemberShaped() ? static_cast<const MemberNode*>(node)->keyText : nullptr;
 }
 
@@ -184,7 +176,9 @@ inline void clearMemberFields(JsonNode* node) {
   member->keyHash = 0;
   member->nextInBucket = 0;
 }
-inline std::u16string_view keyOf(const JsonNode* node) { return node ? viewOf(node->key) : std::u16string_view(); }
+inline std::u16string_view keyOf(const JsonNode* node) {
+  return node ? viewOf(keyTextOf(node)) : std::u16string_view();
+}
 
 // The largest run the parser makes: one page.
 constexpr int32_t kMaxElementRun = static_cast<int32_t>(NodeHeap::kPagePayload / sizeof(JsonNode));
@@ -197,24 +191,24 @@ int32_t bucketIndex(uint32_t hash, int32_t bucketCount) noexcept;
 // Node creation. `heap` is the heap to allocate from; null makes the node a new heap of its own
 // (a document's root). Each returns null when memory runs out. The nodes made here may become
 // members.
-JsonNode* newObjectNode(NodeHeap* heap) noexcept;
-JsonNode* newArrayNode(NodeHeap* heap) noexcept;
-JsonNode* newNullNode(NodeHeap* heap) noexcept;
-JsonNode* newBooleanNode(NodeHeap* heap, bool value) noexcept;
-JsonNode* newRealNode(NodeHeap* heap, double value) noexcept;
-JsonNode* newIntegerNode(NodeHeap* heap, int64_t value) noexcept;
-JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept;
-JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept;
+[[nodiscard]] JsonNode* newObjectNode(NodeHeap* heap) noexcept;
+[[nodiscard]] JsonNode* newArrayNode(NodeHeap* heap) noexcept;
+[[nodiscard]] JsonNode* newNullNode(NodeHeap* heap) noexcept;
+[[nodiscard]] JsonNode* newBooleanNode(NodeHeap* heap, bool value) noexcept;
+[[nodiscard]] JsonNode* newRealNode(NodeHeap* heap, double value) noexcept;
+[[nodiscard]] JsonNode* newIntegerNode(NodeHeap* heap, int64_t value) noexcept;
+[[nodiscard]] JsonNode* newStringNode(NodeHeap* heap, std::u16string_view text) noexcept;
+[[nodiscard]] JsonNode* newRawNode(NodeHeap* heap, std::u16string_view text) noexcept;
 
 // In-place changes; the node keeps its key and its place in its container.
-bool setNull(JsonNode* node) noexcept;
-bool setBoolean(JsonNode* node, bool value) noexcept;
-bool setReal(JsonNode* node, double value) noexcept;
-bool setInteger(JsonNode* node, int64_t value) noexcept;
-bool setRaw(JsonNode* node, std::u16string_view text) noexcept;
-bool setString(JsonNode* node, std::u16string_view text) noexcept;
-bool makeObject(JsonNode* node) noexcept;
-bool makeArray(JsonNode* node) noexcept;
+[[nodiscard]] bool setNull(JsonNode* node) noexcept;
+[[nodiscard]] bool setBoolean(JsonNode* node, bool value) noexcept;
+[[nodiscard]] bool setReal(JsonNode* node, double value) noexcept;
+[[nodiscard]] bool setInteger(JsonNode* node, int64_t value) noexcept;
+[[nodiscard]] bool setRaw(JsonNode* node, std::u16string_view text) noexcept;
+[[nodiscard]] bool setString(JsonNode* node, std::u16string_view text) noexcept;
+[[nodiscard]] bool makeObject(JsonNode* node) noexcept;
+[[nodiscard]] bool makeArray(JsonNode* node) noexcept;
 
 // Whether an Array or Object has its container (an emptied or failed one may not).
 inline bool hasContainer(const JsonNode* node) {
@@ -226,13 +220,13 @@ inline bool isArray(const JsonNode* node) { return node && node->kind == JsonKin
 
 // A run-form container gets its pointer list or member table (its children stay in place);
 // false when memory runs out.
-bool unpackRun(JsonNode* container) noexcept;
+[[nodiscard]] bool unpackRun(JsonNode* container) noexcept;
 
 // Container insertion takes over the child's reference on success only. A member must be
 // member-shaped (every node made by the functions above is).
-bool appendElement(JsonNode* array, JsonNode* child) noexcept;
-bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept;
-bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexcept;
+[[nodiscard]] bool appendElement(JsonNode* array, JsonNode* child) noexcept;
+[[nodiscard]] bool insertElement(JsonNode* array, int32_t index, JsonNode* child) noexcept;
+[[nodiscard]] bool putMember(JsonNode* object, std::u16string_view key, JsonNode* child) noexcept;
 JsonNode* findMember(const MemberTable* table, std::u16string_view key) noexcept;
 JsonNode* findMember(const JsonNode* node, std::u16string_view key) noexcept;
 JsonNode* memberAt(const MemberTable* table, int32_t index) noexcept;
@@ -245,9 +239,9 @@ void detach(JsonNode* node) noexcept;
 
 // Takes a member out of its Object (unlinked, uncounted, key dropped, parent cleared) without
 // releasing it; false when it is not there.
-bool removeMember(JsonNode* object, JsonNode* member) noexcept;
+[[nodiscard]] bool removeMember(JsonNode* object, JsonNode* member) noexcept;
 // Takes an element out of its Array at the index (parent cleared) and returns it unreleased.
-JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept;
+[[nodiscard]] JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept;
 
 inline int32_t childCount(const JsonNode* node) {
   if (!node || !hasContainer(node)) return 0;

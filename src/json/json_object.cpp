@@ -80,6 +80,8 @@ ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcep
     return {root_ ? kParseOk : kParseNoInput};
   }
   const std::u16string wide = wideArgument(text);
+  // A text that is not empty converts to one that is not: empty here means memory ran out.
+  if (wide.empty()) return {kParseOutOfMemory};
   return parseW(wide, decodeUnicode);
 }
 

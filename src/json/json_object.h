@@ -41,8 +41,8 @@ class JsonObject {
 
   // Holds a new empty Object, then parses `text` into it when one is given. Other handles on the
   // old value keep it.
-  ParseResult reset(std::string_view text = {}, bool decodeUnicode = false) noexcept;
-  ParseResult resetW(std::u16string_view text = {}, bool decodeUnicode = false) noexcept;
+  [[nodiscard]] ParseResult reset(std::string_view text = {}, bool decodeUnicode = false) noexcept;
+  [[nodiscard]] ParseResult resetW(std::u16string_view text = {}, bool decodeUnicode = false) noexcept;
   void clear() noexcept;                                 // the handle becomes document-less
   JsonNode* rootNode() const noexcept { return root_; }  // borrowed
   void attachRoot(JsonNode* node) noexcept;              // takes a reference; null changes nothing
@@ -60,8 +60,8 @@ class JsonObject {
   // Parses into the held value in place (an empty Object is made first for a document-less
   // handle); every handle sharing it sees the result. The empty text succeeds and changes nothing;
   // a failure leaves the value emptied.
-  ParseResult parseW(std::u16string_view text, bool decodeUnicode = false) noexcept;
-  ParseResult parse(std::string_view text, bool decodeUnicode = false) noexcept;
+  [[nodiscard]] ParseResult parseW(std::u16string_view text, bool decodeUnicode = false) noexcept;
+  [[nodiscard]] ParseResult parse(std::string_view text, bool decodeUnicode = false) noexcept;
 
   std::u16string toTextW(std::u16string_view path = {}, bool pretty = false, bool escape = true) const noexcept;
   // `unquote` drops the double quotes around a String's text.
@@ -76,50 +76,54 @@ class JsonObject {
   int32_t countOfW(std::u16string_view path = {}) const noexcept;
 
   void detachFromParent() noexcept;
-  bool deleteMemberW(std::u16string_view path, std::u16string_view key) noexcept;
-  bool deleteMemberW(std::u16string_view key) noexcept { return deleteMemberW({}, key); }
-  bool deleteMember(std::string_view path, std::string_view key) noexcept;
-  bool deleteMember(std::string_view key) noexcept { return deleteMember({}, key); }
-  bool deleteElement(std::string_view path, int32_t index) noexcept;
-  bool deleteElement(int32_t index) noexcept { return deleteElement(std::string_view(), index); }
-  bool deleteElementW(std::u16string_view path, int32_t index) noexcept;
-  bool deleteElementW(int32_t index) noexcept { return deleteElementW(std::u16string_view(), index); }
+  [[nodiscard]] bool deleteMemberW(std::u16string_view path, std::u16string_view key) noexcept;
+  [[nodiscard]] bool deleteMemberW(std::u16string_view key) noexcept { return deleteMemberW({}, key); }
+  [[nodiscard]] bool deleteMember(std::string_view path, std::string_view key) noexcept;
+  [[nodiscard]] bool deleteMember(std::string_view key) noexcept { return deleteMember({}, key); }
+  [[nodiscard]] bool deleteElement(std::string_view path, int32_t index) noexcept;
+  [[nodiscard]] bool deleteElement(int32_t index) noexcept { return deleteElement(std::string_view(), index); }
+  [[nodiscard]] bool deleteElementW(std::u16string_view path, int32_t index) noexcept;
+  [[nodiscard]] bool deleteElementW(int32_t index) noexcept { return deleteElementW(std::u16string_view(), index); }
   void clearAt(std::string_view path = {}) noexcept;
   void clearAtW(std::u16string_view path = {}) noexcept;
 
   // The methods taking another handle store a deep copy of its value.
-  bool storeMember(std::string_view path, std::string_view key, const JsonObject& value) noexcept;
-  bool storeMember(std::string_view key, const JsonObject& value) noexcept { return storeMember({}, key, value); }
-  bool storeMemberW(std::u16string_view path, std::u16string_view key, const JsonObject& value) noexcept;
-  bool storeMemberW(std::u16string_view key, const JsonObject& value) noexcept { return storeMemberW({}, key, value); }
+  [[nodiscard]] bool storeMember(std::string_view path, std::string_view key, const JsonObject& value) noexcept;
+  [[nodiscard]] bool storeMember(std::string_view key, const JsonObject& value) noexcept {
+    return storeMember({}, key, value);
+  }
+  [[nodiscard]] bool storeMemberW(std::u16string_view path, std::u16string_view key, const JsonObject& value) noexcept;
+  [[nodiscard]] bool storeMemberW(std::u16string_view key, const JsonObject& value) noexcept {
+    return storeMemberW({}, key, value);
+  }
   JsonObject memberOf(std::string_view path, std::string_view key) const noexcept;
   JsonObject memberOf(std::string_view key) const noexcept { return memberOf({}, key); }
   JsonObject memberOfW(std::u16string_view path, std::u16string_view key) const noexcept;
   JsonObject memberOfW(std::u16string_view key) const noexcept { return memberOfW({}, key); }
   std::u16string keyOfW(std::u16string_view path = {}) const noexcept;
   std::string keyOf(std::string_view path = {}) const noexcept;
-  bool appendCopy(std::string_view path, const JsonObject& value) noexcept;
-  bool appendCopy(const JsonObject& value) noexcept { return appendCopy(std::string_view(), value); }
-  bool appendCopyW(std::u16string_view path, const JsonObject& value) noexcept;
-  bool appendCopyW(const JsonObject& value) noexcept { return appendCopyW(std::u16string_view(), value); }
-  bool insertCopy(std::string_view path, int32_t index, const JsonObject& value) noexcept;
-  bool insertCopy(int32_t index, const JsonObject& value) noexcept {
+  [[nodiscard]] bool appendCopy(std::string_view path, const JsonObject& value) noexcept;
+  [[nodiscard]] bool appendCopy(const JsonObject& value) noexcept { return appendCopy(std::string_view(), value); }
+  [[nodiscard]] bool appendCopyW(std::u16string_view path, const JsonObject& value) noexcept;
+  [[nodiscard]] bool appendCopyW(const JsonObject& value) noexcept { return appendCopyW(std::u16string_view(), value); }
+  [[nodiscard]] bool insertCopy(std::string_view path, int32_t index, const JsonObject& value) noexcept;
+  [[nodiscard]] bool insertCopy(int32_t index, const JsonObject& value) noexcept {
     return insertCopy(std::string_view(), index, value);
   }
-  bool insertCopyW(std::u16string_view path, int32_t index, const JsonObject& value) noexcept;
-  bool insertCopyW(int32_t index, const JsonObject& value) noexcept {
+  [[nodiscard]] bool insertCopyW(std::u16string_view path, int32_t index, const JsonObject& value) noexcept;
+  [[nodiscard]] bool insertCopyW(int32_t index, const JsonObject& value) noexcept {
     return insertCopyW(std::u16string_view(), index, value);
   }
   JsonObject childAt(std::string_view path, int32_t index) const noexcept;
   JsonObject childAt(int32_t index) const noexcept { return childAt(std::string_view(), index); }
   JsonObject childAtW(std::u16string_view path, int32_t index) const noexcept;
   JsonObject childAtW(int32_t index) const noexcept { return childAtW(std::u16string_view(), index); }
-  bool storeElement(std::string_view path, int32_t index, const JsonObject& value) noexcept;
-  bool storeElement(int32_t index, const JsonObject& value) noexcept {
+  [[nodiscard]] bool storeElement(std::string_view path, int32_t index, const JsonObject& value) noexcept;
+  [[nodiscard]] bool storeElement(int32_t index, const JsonObject& value) noexcept {
     return storeElement(std::string_view(), index, value);
   }
-  bool storeElementW(std::u16string_view path, int32_t index, const JsonObject& value) noexcept;
-  bool storeElementW(int32_t index, const JsonObject& value) noexcept {
+  [[nodiscard]] bool storeElementW(std::u16string_view path, int32_t index, const JsonObject& value) noexcept;
+  [[nodiscard]] bool storeElementW(int32_t index, const JsonObject& value) noexcept {
     return storeElementW(std::u16string_view(), index, value);
   }
   bool existsW(std::u16string_view path) const noexcept;
@@ -128,25 +132,27 @@ class JsonObject {
   JsonObject valueAtW(std::u16string_view path) noexcept;
 
   // The store methods create the path when it is missing and convert what stands in the way.
-  bool storeString(std::string_view path, std::string_view text) noexcept;
-  bool storeString(std::string_view text) noexcept { return storeString({}, text); }
-  bool storeStringW(std::u16string_view path, std::u16string_view text) noexcept;
-  bool storeStringW(std::u16string_view text) noexcept { return storeStringW({}, text); }
-  bool storeNullW(std::u16string_view path = {}) noexcept;
-  bool storeNull(std::string_view path = {}) noexcept;
-  bool storeBooleanW(std::u16string_view path, bool value) noexcept;
-  bool storeBooleanW(bool value) noexcept { return storeBooleanW(std::u16string_view(), value); }
-  bool storeBoolean(std::string_view path, bool value) noexcept;
-  bool storeBoolean(bool value) noexcept { return storeBoolean(std::string_view(), value); }
-  bool storeBoolean(const char* path, bool value) noexcept { return storeBoolean(std::string_view(path), value); }
-  bool storeRealW(std::u16string_view path, double value) noexcept;
-  bool storeRealW(double value) noexcept { return storeRealW(std::u16string_view(), value); }
-  bool storeReal(std::string_view path, double value) noexcept;
-  bool storeReal(double value) noexcept { return storeReal(std::string_view(), value); }
-  bool storeIntegerW(std::u16string_view path, int64_t value) noexcept;
-  bool storeIntegerW(int64_t value) noexcept { return storeIntegerW(std::u16string_view(), value); }
-  bool storeInteger(std::string_view path, int64_t value) noexcept;
-  bool storeInteger(int64_t value) noexcept { return storeInteger(std::string_view(), value); }
+  [[nodiscard]] bool storeString(std::string_view path, std::string_view text) noexcept;
+  [[nodiscard]] bool storeString(std::string_view text) noexcept { return storeString({}, text); }
+  [[nodiscard]] bool storeStringW(std::u16string_view path, std::u16string_view text) noexcept;
+  [[nodiscard]] bool storeStringW(std::u16string_view text) noexcept { return storeStringW({}, text); }
+  [[nodiscard]] bool storeNullW(std::u16string_view path = {}) noexcept;
+  [[nodiscard]] bool storeNull(std::string_view path = {}) noexcept;
+  [[nodiscard]] bool storeBooleanW(std::u16string_view path, bool value) noexcept;
+  [[nodiscard]] bool storeBooleanW(bool value) noexcept { return storeBooleanW(std::u16string_view(), value); }
+  [[nodiscard]] bool storeBoolean(std::string_view path, bool value) noexcept;
+  [[nodiscard]] bool storeBoolean(bool value) noexcept { return storeBoolean(std::string_view(), value); }
+  [[nodiscard]] bool storeBoolean(const char* path, bool value) noexcept {
+    return storeBoolean(std::string_view(path), value);
+  }
+  [[nodiscard]] bool storeRealW(std::u16string_view path, double value) noexcept;
+  [[nodiscard]] bool storeRealW(double value) noexcept { return storeRealW(std::u16string_view(), value); }
+  [[nodiscard]] bool storeReal(std::string_view path, double value) noexcept;
+  [[nodiscard]] bool storeReal(double value) noexcept { return storeReal(std::string_view(), value); }
+  [[nodiscard]] bool storeIntegerW(std::u16string_view path, int64_t value) noexcept;
+  [[nodiscard]] bool storeIntegerW(int64_t value) noexcept { return storeIntegerW(std::u16string_view(), value); }
+  [[nodiscard]] bool storeInteger(std::string_view path, int64_t value) noexcept;
+  [[nodiscard]] bool storeInteger(int64_t value) noexcept { return storeInteger(std::string_view(), value); }
 
   std::string getTextForm(std::string_view path = {}) const noexcept;
   std::u16string getTextFormW(std::u16string_view path = {}) const noexcept;
@@ -173,22 +179,22 @@ class JsonObject {
   JsonObject cloneAtW(std::u16string_view path = {}) noexcept;
   JsonObject cloneAt(std::string_view path = {}) noexcept;
   // Orders an Object's members by key with the locale's word sort (not stable).
-  bool sortMembersW(std::u16string_view path = {}, bool descending = false) noexcept;
-  bool sortMembersW(bool descending) noexcept { return sortMembersW(std::u16string_view(), descending); }
-  bool sortMembers(std::string_view path = {}, bool descending = false) noexcept;
-  bool sortMembers(bool descending) noexcept { return sortMembers(std::string_view(), descending); }
-  bool sortMembers(const char* path, bool descending = false) noexcept {
+  [[nodiscard]] bool sortMembersW(std::u16string_view path = {}, bool descending = false) noexcept;
+  [[nodiscard]] bool sortMembersW(bool descending) noexcept { return sortMembersW(std::u16string_view(), descending); }
+  [[nodiscard]] bool sortMembers(std::string_view path = {}, bool descending = false) noexcept;
+  [[nodiscard]] bool sortMembers(bool descending) noexcept { return sortMembers(std::string_view(), descending); }
+  [[nodiscard]] bool sortMembers(const char* path, bool descending = false) noexcept {
     return sortMembers(std::string_view(path), descending);
   }
   // Merges a fragment (an Object or Array text) into the value at the path.
-  bool mergeTextW(std::u16string_view path, std::u16string_view text, bool decodeUnicode = false,
-                  bool addMissing = false) noexcept;
-  bool mergeText(std::string_view path, std::string_view text, bool decodeUnicode = false,
-                 bool addMissing = false) noexcept;
-  bool mergeMembers(std::string_view path, const JsonObject& source) noexcept;
-  bool mergeMembers(const JsonObject& source) noexcept { return mergeMembers({}, source); }
-  bool appendAll(std::string_view path, const JsonObject& source) noexcept;
-  bool appendAll(const JsonObject& source) noexcept { return appendAll({}, source); }
+  [[nodiscard]] bool mergeTextW(std::u16string_view path, std::u16string_view text, bool decodeUnicode = false,
+                                bool addMissing = false) noexcept;
+  [[nodiscard]] bool mergeText(std::string_view path, std::string_view text, bool decodeUnicode = false,
+                               bool addMissing = false) noexcept;
+  [[nodiscard]] bool mergeMembers(std::string_view path, const JsonObject& source) noexcept;
+  [[nodiscard]] bool mergeMembers(const JsonObject& source) noexcept { return mergeMembers({}, source); }
+  [[nodiscard]] bool appendAll(std::string_view path, const JsonObject& source) noexcept;
+  [[nodiscard]] bool appendAll(const JsonObject& source) noexcept { return appendAll({}, source); }
 
  private:
   static JsonObject handleOn(JsonNode* node) noexcept;

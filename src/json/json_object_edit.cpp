@@ -31,23 +31,36 @@ JsonObject adopt(JsonNode* node) noexcept {
   return handle;
 }
 
-NodeHeap* heapOf(const JsonNode* node) { return node ? static_cast<NodeHeap*>(node->heap) : nullptr; }
+// The heap a detached value is made from: the held value's, or a new one.
+NodeHeap* heapBeside(const JsonNode* node) { return node ? heapOf(node) : nullptr; }
 
 }  // namespace
 
-JsonObject JsonObject::createObject() const noexcept { return adopt(newObjectNode(heapOf(root_))); }
-JsonObject JsonObject::createArray() const noexcept { return adopt(newArrayNode(heapOf(root_))); }
-JsonObject JsonObject::createNull() const noexcept { return adopt(newNullNode(heapOf(root_))); }
-JsonObject JsonObject::createBoolean(bool value) const noexcept { return adopt(newBooleanNode(heapOf(root_), value)); }
+JsonObject JsonObject::createObject() const noexcept { return adopt(newObjectNode(heapBeside(root_))); }
+JsonObject JsonObject::createArray() const noexcept { return adopt(newArrayNode(heapBeside(root_))); }
+JsonObject JsonObject::createNull() const noexcept { return adopt(newNullNode(heapBeside(root_))); }
+JsonObject JsonObject::createBoolean(bool value) const noexcept {
+  return adopt(newBooleanNode(heapBeside(root_), value));
+}
 JsonObject JsonObject::createStringW(std::u16string_view text) const noexcept {
-  return adopt(newStringNode(heapOf(root_), upToNul(text)));
+  return adopt(newStringNode(heapBeside(root_), upToNul(text)));
 }
+// A text that is not empty converts to one that is not: an empty conversion of one means that
+// memory ran out.
+namespace {
+bool convertedWhole(std::string_view text, const std::u16string& wide) {
+  return !wide.empty() || upToNul(text).empty();
+}
+}  // namespace
+
 JsonObject JsonObject::createString(std::string_view text) const noexcept {
-  return adopt(newStringNode(heapOf(root_), wideArgument(text)));
+  const std::u16string wide = wideArgument(text);
+  if (!convertedWhole(text, wide)) return {};
+  return adopt(newStringNode(heapBeside(root_), wide));
 }
-JsonObject JsonObject::createReal(double value) const noexcept { return adopt(newRealNode(heapOf(root_), value)); }
+JsonObject JsonObject::createReal(double value) const noexcept { return adopt(newRealNode(heapBeside(root_), value)); }
 JsonObject JsonObject::createInteger(int64_t value) const noexcept {
-  return adopt(newIntegerNode(heapOf(root_), value));
+  return adopt(newIntegerNode(heapBeside(root_), value));
 }
 
 std::u16string JsonObject::toTextW(std::u16string_view path, bool pretty, bool escape) const noexcept {
@@ -140,7 +153,7 @@ bool storeElementAt(JsonNode* target, int32_t index, const JsonObject& value) no
     return true;
   }
   while (childCount(target) < index) {
-    JsonNode* pad = newNullNode(target->heap);
+    JsonNode* pad = newNullNode(heapOf(target));
     if (!pad || !appendElement(target, pad)) {
       release(pad);
       release(copy);
@@ -204,7 +217,9 @@ JsonObject JsonObject::valueAtW(std::u16string_view path) noexcept { return hand
 
 bool JsonObject::storeString(std::string_view path, std::string_view text) noexcept {
   JsonNode* target = reach(path);
-  return target && setString(target, wideArgument(text));
+  if (!target) return false;
+  const std::u16string wide = wideArgument(text);
+  return convertedWhole(text, wide) && setString(target, wide);
 }
 bool JsonObject::storeStringW(std::u16string_view path, std::u16string_view text) noexcept {
   return setString(reach(path), upToNul(text));
@@ -263,7 +278,7 @@ bool sortMembersAt(JsonNode* target, bool descending) noexcept {
 
 bool mergeTextAt(JsonNode* target, std::u16string_view text, bool decodeUnicode, bool addMissing) noexcept {
   if (!target) return false;
-  JsonNode* fragment = newObjectNode(target->heap);
+  JsonNode* fragment = newObjectNode(heapOf(target));
   if (!fragment) return false;
   static constexpr char16_t kEmpty[] = u"";
   if (parseFragment(fragment, text.empty() ? kEmpty : text.data(), text.size(), decodeUnicode) != kParseOk) {
@@ -290,7 +305,9 @@ bool JsonObject::mergeTextW(std::u16string_view path, std::u16string_view text, 
 }
 bool JsonObject::mergeText(std::string_view path, std::string_view text, bool decodeUnicode, bool addMissing) noexcept {
   JsonNode* target = reach(path);
-  return target && mergeTextAt(target, wideArgument(text), decodeUnicode, addMissing);
+  if (!target) return false;
+  const std::u16string wide = wideArgument(text);
+  return convertedWhole(text, wide) && mergeTextAt(target, wide, decodeUnicode, addMissing);
 }
 
 bool JsonObject::mergeMembers(std::string_view path, const JsonObject& source) noexcept {

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,6 +13,7 @@
 #include "json/packed_number.h"
 #include "json/scan_state.h"
 #include "json/token_text.h"
+#include "json/unit_vectors.h"
 
 namespace corvalin::json {
 
@@ -35,15 +33,6 @@ constexpr CodeUnitClasses kClasses;
 
 bool mattersOutside(char16_t c) { return c < 128 && kClasses.of[c]; }
 bool mattersInside(char16_t c) { return c == u'"' || c == u'\'' || c == u'\\' || c == 0; }
-
-#if defined(__SSE2__)
-// Sixteen code units as sixteen bytes: each ASCII unit as itself, every other one as a byte of 0x7F
-// or above (signed saturation), so that no unit outside ASCII looks like one inside it.
-__m128i asBytes(const char16_t* units16) {
-  const auto* at = reinterpret_cast<const __m128i*>(units16);
-  return _mm_packs_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
-}
-#endif
 
 // The code units a rule outside a string looks at (a bracket, a brace, ":", ",", a quote, the
 // backslash or NUL), found 64 at a time: the positions of a block are taken from one bit mask,
@@ -71,35 +60,18 @@ class OutsideStops {
  private:
   uint64_t stopsAt(size_t at) const {
     if (at >= length_) return 0;
-#if defined(__SSE2__)
+    uint64_t bits = 0;
     if (at + 64 <= length_) {
-      uint64_t bits = 0;
       for (int quarter = 0; quarter < 4; ++quarter) {
-        const auto mask = static_cast<uint16_t>(_mm_movemask_epi8(stopsIn(asBytes(text_ + at + size_t{16} * quarter))));
-        bits |= uint64_t{mask} << (16 * quarter);
+        const __m128i bytes = vec::bytesOf16(text_ + at + size_t{16} * quarter);
+        bits |= uint64_t{vec::maskOfBytes<'{', '}', '[', ']', ':', ',', '"', '\'', '\\', '\0'>(bytes)}
+                << (16 * quarter);
       }
       return bits;
     }
-#endif
-    uint64_t bits = 0;
-    for (size_t k = 0; k < 64 && at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
+    for (size_t k = 0; at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
     return bits;
   }
-#if defined(__SSE2__)
-  static __m128i stopsIn(__m128i bytes) {
-    // Brackets and braces differ from each other in the 0x20 bit only.
-    const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-    const __m128i brackets =
-        _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
-    const __m128i marks =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-    const __m128i quotes =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
-    const __m128i ends =
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
-    return _mm_or_si128(_mm_or_si128(brackets, marks), _mm_or_si128(quotes, ends));
-  }
-#endif
 
   const char16_t* text_;
   size_t length_;
@@ -110,19 +82,10 @@ class OutsideStops {
 // The index of the next code unit from `i` that matters inside a string (a quote, the backslash or
 // NUL), or `length`.
 size_t skipInside(const char16_t* text, size_t i, size_t length) {
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i apostrophe = _mm_set1_epi8('\'');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i nul = _mm_setzero_si128();
   for (; i + 16 <= length; i += 16) {
-    const __m128i bytes = asBytes(text + i);
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, nul)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const uint32_t mask = vec::maskOfBytes<'"', '\'', '\\', '\0'>(vec::bytesOf16(text + i));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
   }
-#endif
   while (i < length && !mattersInside(text[i])) ++i;
   return i;
 }
@@ -142,7 +105,7 @@ class Scanner {
  public:
   Scanner(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment)
       : target_(target),
-        heap_(target->heap),
+        heap_(heapOf(target)),
         text_(text),
         length_(length),
         decodeUnicode_(decodeUnicode),
@@ -163,10 +126,10 @@ class Scanner {
   void abandon() noexcept;
 
  private:
-  Frame* lookUpTop() {
-    lastTopIsNone_ = frames_.empty();
-    return frames_.empty() ? nullptr : &frames_.back();
-  }
+  Frame* topFrame() { return frames_.empty() ? nullptr : &frames_.back(); }
+  // The rules that look at the top record whether they found one: at the end of the text, a
+  // document whose last look found none is a bare scalar.
+  void noteTop(const Frame* top) { lastTopIsNone_ = top == nullptr; }
   std::u16string_view range(size_t start, size_t end) const {
     if (start > length_) start = length_;
     if (end > length_) end = length_;
@@ -185,7 +148,7 @@ class Scanner {
   int32_t closeArray(size_t i);
   int32_t closeObject(size_t i);
   int32_t commitValue(size_t i, bool asElement);
-  void readBareScalar();
+  bool readBareScalar();
 
   bool scalarImage(std::u16string_view token, NodeImage& image);
   int32_t insertDirectly(Frame& top, std::u16string_view token, KeyText* key, bool asElement);
@@ -249,12 +212,8 @@ void* Scanner::carveText(size_t bytes) {
 }
 
 WideText* Scanner::newText(std::u16string_view text) {
-  auto* wide = static_cast<WideText*>(carveText(wideTextBytes(text.size())));
-  if (!wide) return nullptr;
-  wide->length = static_cast<uint32_t>(text.size());
-  if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
-  wide->units[text.size()] = u'\0';
-  return wide;
+  void* memory = carveText(wideTextBytes(text.size()));
+  return memory ? writeWideText(memory, text) : nullptr;
 }
 
 // A number token's ASCII bytes: every code unit of a number is below 128.
@@ -272,7 +231,7 @@ int32_t Scanner::run() {
     i = state_.openQuote ? skipInside(text_, i, length_) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
-      if (lastTopIsNone_ && !fragment_) readBareScalar();
+      if (lastTopIsNone_ && !fragment_ && !readBareScalar()) code = kParseOutOfMemory;
       break;
     }
     const char16_t ch = text_[i];
@@ -325,7 +284,8 @@ void Scanner::abandon() noexcept {
 }
 
 int32_t Scanner::openContainer(size_t i, JsonKind kind) {
-  Frame* top = lookUpTop();
+  Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     // The document's own container: the target, which keeps content of the same kind.
     const bool made = kind == JsonKind::Object ? makeObject(target_) : makeArray(target_);
@@ -378,14 +338,15 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
 }
 
 int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     if (fragment_) return kParseNoContainer;  // a fragment is never a bare string
     if (!state_.openQuote) {
       state_.openDocumentString(ch, i);
     } else if (ch == state_.openQuote) {
       // A document that is a bare string: taken exactly as it stands, the rest ignored.
-      setString(target_, range(state_.keyStart, i));
+      if (!setString(target_, range(state_.keyStart, i))) return kParseOutOfMemory;
       stop = true;
     }
     return kParseOk;
@@ -438,7 +399,8 @@ size_t Scanner::readString(size_t i, bool key) {
 
 int32_t Scanner::colon(size_t i) {
   if (!fragment_ && state_.keyStart == kNoPosition) return kParseMissingKey;
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) return kParseNoContainer;
   if (top->kind == JsonKind::Array) return kParseColonInArray;
   state_.afterColonMark(i, fragment_);
@@ -446,7 +408,8 @@ int32_t Scanner::colon(size_t i) {
 }
 
 int32_t Scanner::comma(size_t i) {
-  const Frame* top = lookUpTop();
+  const Frame* top = topFrame();
+  noteTop(top);
   if (!top) return kParseNoContainer;
   const bool inArray = top->kind == JsonKind::Array;
   if (state_.valueStart == kNoPosition) {
@@ -492,7 +455,8 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
     if (state_.keyStart == kNoPosition) return kParseMissingKey;
     if (!(key = pendingKey(true))) return kParseOutOfMemory;
   }
-  Frame* top = lookUpTop();
+  Frame* top = topFrame();
+  noteTop(top);
   if (!top) {
     dropKey(key);
     return kParseNoContainer;
@@ -793,21 +757,16 @@ int32_t Scanner::pop() {
   return kParseOk;
 }
 
-void Scanner::readBareScalar() {
+// False when memory ran out.
+bool Scanner::readBareScalar() {
   const std::u16string_view token = trimToken(range(0, length_));
-  if (token == u"null"sv) {
-    setNull(target_);
-  } else if (token == u"true"sv || token == u"false"sv) {
-    setBoolean(target_, token == u"true"sv);
-  } else if (const auto kind = numberKindOf(token)) {
-    if (*kind == JsonKind::Real) {
-      setReal(target_, parseRealText(token));
-    } else {
-      setInteger(target_, parseIntegerText(token));
-    }
-  } else {
-    setRaw(target_, token);
+  if (token == u"null"sv) return setNull(target_);
+  if (token == u"true"sv || token == u"false"sv) return setBoolean(target_, token == u"true"sv);
+  if (const auto kind = numberKindOf(token)) {
+    return *kind == JsonKind::Real ? setReal(target_, parseRealText(token))
+                                   : setInteger(target_, parseIntegerText(token));
   }
+  return setRaw(target_, token);
 }
 
 int32_t scan(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode, bool fragment) noexcept {

@@ -24,9 +24,9 @@ enum ParseCode : int32_t {
 
 // Replaces the target's content by the document in `text` (`length` code units, or up to the
 // first NUL). The empty text succeeds and changes nothing; any failure leaves the target emptied.
-int32_t parseDocument(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode) noexcept;
+[[nodiscard]] int32_t parseDocument(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode) noexcept;
 
 // The stricter variant used for merge fragments: no bare scalars or strings, only quoted keys.
-int32_t parseFragment(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode) noexcept;
+[[nodiscard]] int32_t parseFragment(JsonNode* target, const char16_t* text, size_t length, bool decodeUnicode) noexcept;
 
 }  // namespace corvalin::json

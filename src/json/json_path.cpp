@@ -77,7 +77,7 @@ auto withPathBuffer(std::u16string_view path, Use&& use) {
 JsonNode* ensureMember(JsonNode* node, std::u16string_view key) {
   if (!isObject(node) && !makeObject(node)) return nullptr;
   if (JsonNode* member = findMember(node, key)) return member;
-  JsonNode* member = newNullNode(node->heap);
+  JsonNode* member = newNullNode(heapOf(node));
   if (!member) return nullptr;
   if (!putMember(node, key, member)) {
     release(member);
@@ -90,7 +90,7 @@ JsonNode* ensureElement(JsonNode* node, int32_t index) {
   if (!isArray(node) && !makeArray(node)) return nullptr;
   if (index < 0) return nullptr;
   while (childCount(node) <= index) {
-    JsonNode* pad = newNullNode(node->heap);
+    JsonNode* pad = newNullNode(heapOf(node));
     if (!pad) return nullptr;
     if (!appendElement(node, pad)) {
       release(pad);
@@ -134,20 +134,25 @@ bool hasSegments(std::u16string_view path) noexcept {
   }
 }
 
-JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept {
+namespace {
+
+// The one walk of both lookups: from `start`, each key segment by `member` and each index segment
+// by `element`, stopping at the first null.
+template <typename Member, typename Element>
+JsonNode* walkPath(JsonNode* start, std::u16string_view path, Member&& member, Element&& element) noexcept {
   if (!start || path.empty()) return start;
-  if (isPlainKey(path)) return findMember(start, path);
+  if (isPlainKey(path)) return member(start, path);
   try {
-    return withPathBuffer(path, [start, path](char16_t* buffer) {
+    return withPathBuffer(path, [&](char16_t* buffer) {
       JsonNode* node = start;
       walkSegments(
           path, buffer,
-          [&node](std::u16string_view key) {
-            node = findMember(node, key);
+          [&](std::u16string_view key) {
+            node = member(node, key);
             return node != nullptr;
           },
-          [&node](int32_t index) {
-            node = childAtIndex(node, index);
+          [&](int32_t index) {
+            node = element(node, index);
             return node != nullptr;
           });
       return node;
@@ -157,27 +162,16 @@ JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept {
   }
 }
 
+}  // namespace
+
+JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept {
+  return walkPath(
+      start, path, [](JsonNode* node, std::u16string_view key) { return findMember(node, key); },
+      [](JsonNode* node, int32_t index) { return childAtIndex(node, index); });
+}
+
 JsonNode* ensurePath(JsonNode* start, std::u16string_view path) noexcept {
-  if (!start || path.empty()) return start;
-  if (isPlainKey(path)) return ensureMember(start, path);
-  try {
-    return withPathBuffer(path, [start, path](char16_t* buffer) {
-      JsonNode* node = start;
-      walkSegments(
-          path, buffer,
-          [&node](std::u16string_view key) {
-            node = ensureMember(node, key);
-            return node != nullptr;
-          },
-          [&node](int32_t index) {
-            node = ensureElement(node, index);
-            return node != nullptr;
-          });
-      return node;
-    });
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return walkPath(start, path, ensureMember, ensureElement);
 }
 
 }  // namespace corvalin::json

@@ -31,6 +31,6 @@ JsonNode* resolvePath(JsonNode* start, std::u16string_view path) noexcept;
 // The creating walk: missing members are added and short Arrays padded with Nulls; a node of the
 // wrong kind is converted (its old value is lost). Null when `start` is null or an index is
 // negative.
-JsonNode* ensurePath(JsonNode* start, std::u16string_view path) noexcept;
+[[nodiscard]] JsonNode* ensurePath(JsonNode* start, std::u16string_view path) noexcept;
 
 }  // namespace corvalin::json

@@ -4,11 +4,10 @@
 #include <cstring>
 #include <new>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "json/escapes.h"
 #include "json/packed_number.h"
+#include "json/unit_vectors.h"
 
 namespace corvalin::json {
 
@@ -89,44 +88,16 @@ class TextBuilder {
   bool failed_ = false;
 };
 
-// The escape letter of each code unit below 128 that needs one, else 0.
-struct EscapeLetters {
-  char16_t of[128] = {};
-  constexpr EscapeLetters() {
-    of[u'\\'] = u'\\';
-    of[u'/'] = u'/';
-    of[u'"'] = u'"';
-    of[8] = u'b';
-    of[9] = u't';
-    of[10] = u'n';
-    of[12] = u'f';
-    of[13] = u'r';
-  }
-};
-constexpr EscapeLetters kEscapes;
-
 // The length of the leading run of `text` that needs no escape.
 size_t plainRun(const char16_t* text, size_t size) {
   size_t k = 0;
-#if defined(__SSE2__)
   // Eight code units at a time: a run ends at a quote, slash, backslash or a code unit below 14.
-  const __m128i quote = _mm_set1_epi16('"');
-  const __m128i slash = _mm_set1_epi16('/');
-  const __m128i backslash = _mm_set1_epi16('\\');
-  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i below = _mm_xor_si128(_mm_set1_epi16(14), bias);
   for (; k + 8 <= size; k += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-    // Unsigned "below 14" through the signed compare of biased values.
-    const __m128i low = _mm_cmplt_epi16(_mm_xor_si128(units, bias), below);
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, slash)),
-                                         _mm_or_si128(_mm_cmpeq_epi16(units, backslash), low));
-    if (_mm_movemask_epi8(special) != 0) break;
+    if (vec::maskOfUnits<u'"', u'/', u'\\'>(vec::units8(text + k), 14) != 0) break;
   }
-#endif
   for (; k < size; ++k) {
     const char16_t c = text[k];
-    if (c < 128 && kEscapes.of[c] != 0) break;
+    if (escapeLetterOf(c) != 0) break;
   }
   return k;
 }
@@ -138,7 +109,7 @@ void putEscaped(TextBuilder& out, std::u16string_view text) {
     const size_t run = plainRun(data, size);
     out.put(data, run);
     if (run == size) break;
-    const char16_t pair[2] = {u'\\', kEscapes.of[data[run]]};
+    const char16_t pair[2] = {u'\\', escapeLetterOf(data[run])};
     out.put(pair, 2);
     data += run + 1;
     size -= run + 1;
@@ -258,7 +229,7 @@ bool Writer::stepObject(Frame& frame) {
   frame.afterMember = true;
   indent();
   out_.put(u'"');
-  const KeyText* key = member->key;
+  const KeyText* key = keyTextOf(member);
   if (key && key->plain) {
     out_.put(key->view());
   } else {

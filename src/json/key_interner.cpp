@@ -42,19 +42,6 @@ void endWordsOf(std::u16string_view text, uint64_t& head, uint64_t& tail) {
   tail = head;
 }
 
-bool sameUnits(const char16_t* a, const char16_t* b, size_t n) {
-  if (n < 4) {
-    for (size_t k = 0; k < n; ++k) {
-      if (a[k] != b[k]) return false;
-    }
-    return true;
-  }
-  for (size_t k = 0; k + 4 < n; k += 4) {
-    if (wordAt(a + k) != wordAt(b + k)) return false;
-  }
-  return wordAt(a + n - 4) == wordAt(b + n - 4);
-}
-
 }  // namespace
 
 uint32_t KeyInterner::quickHash(std::u16string_view written, bool trim) {
@@ -107,7 +94,8 @@ KeyText* KeyInterner::keyFor(std::u16string_view written, bool trim, bool decode
     size_t at = h & mask;
     for (; written_[at].text; at = (at + 1) & mask) {
       const Written& w = written_[at];
-      if (w.hash == h && w.length == written.size() && w.trim == trim && sameUnits(w.text, written.data(), w.length)) {
+      if (w.hash == h && w.length == written.size() && w.trim == trim &&
+          std::memcmp(w.text, written.data(), w.length * sizeof(char16_t)) == 0) {
         return withReference(w.key);
       }
     }

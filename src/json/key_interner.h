@@ -22,7 +22,7 @@ class KeyInterner {
 
   // The key for the text as written (trimmed when `trim`, unescaped), with a reference for the
   // caller; null when memory runs out. `written` must stay readable for the interner's life.
-  KeyText* keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept;
+  [[nodiscard]] KeyText* keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept;
 
  private:
   struct Written {

@@ -45,13 +45,6 @@ uint64_t lastWordOf(const char* bytes, size_t n) {
   return word;
 }
 
-bool sameBytes(const char* a, const char* b, size_t n) {
-  for (size_t k = 0; k + 8 < n; k += 8) {
-    if (wordAt(a + k) != wordAt(b + k)) return false;
-  }
-  return lastWordOf(a, n) == lastWordOf(b, n);
-}
-
 uint32_t hashOfBytes(std::string_view bytes) {
   uint64_t h = bytes.size() * 0x9E3779B97F4A7C15ull;
   for (size_t k = 0; k + 8 < bytes.size(); k += 8) {
@@ -128,7 +121,7 @@ JsonNode* findMemberByText(const JsonNode* object, std::string_view name) noexce
   for (uint32_t at = hash & keys->slotMask; keys->slots[at].member != 0; at = (at + 1) & keys->slotMask) {
     const NarrowKeys::Slot& slot = keys->slots[at];
     if (slot.hash == hash && slot.length == name.size() &&
-        sameBytes(keys->text() + slot.offset, name.data(), name.size())) {
+        std::memcmp(keys->text() + slot.offset, name.data(), name.size()) == 0) {
       return table.order.items[slot.member - 1];
     }
   }

@@ -5,6 +5,8 @@
 #include <new>
 #include <type_traits>
 
+#include "os/mutex.h"
+
 namespace corvalin::json {
 
 namespace {
@@ -39,7 +41,7 @@ class ChunkPool {
 
   constexpr ChunkPool() = default;
   void release() {
-    Hold hold(busy_);
+    os::MutexLock hold(mutex_);
     while (Link* link = head_) {
       head_ = link->next;
       deleteChunk(reinterpret_cast<char*>(link));
@@ -47,7 +49,7 @@ class ChunkPool {
     count_ = 0;
   }
   char* take() {
-    Hold hold(busy_);
+    os::MutexLock hold(mutex_);
     Link* link = head_;
     if (link) {
       head_ = link->next;
@@ -56,7 +58,7 @@ class ChunkPool {
     return reinterpret_cast<char*>(link);
   }
   bool give(char* chunk) {
-    Hold hold(busy_);
+    os::MutexLock hold(mutex_);
     if (count_ >= kMaxChunks) return false;
     auto* link = reinterpret_cast<Link*>(chunk);
     link->next = head_;
@@ -69,29 +71,32 @@ class ChunkPool {
   struct Link {
     Link* next;
   };
-  // A spin lock: a mutex is not constant-initialisable everywhere, and the work under it is a push
-  // or a pop.
-  struct Hold {
-    explicit Hold(std::atomic_flag& flag) : flag_(flag) {
-      while (flag_.test_and_set(std::memory_order_acquire)) {
-      }
-    }
-    ~Hold() { flag_.clear(std::memory_order_release); }
-    std::atomic_flag& flag_;
-  };
-  std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
-  Link* head_ = nullptr;
-  std::size_t count_ = 0;
+  os::Mutex mutex_;
+  Link* head_ GUARDED_BY(mutex_) = nullptr;
+  std::size_t count_ GUARDED_BY(mutex_) = 0;
 };
 static_assert(std::is_trivially_destructible_v<ChunkPool>);
 
 constinit ChunkPool gChunkPool;
 
+// The requests left until the one that fails; 0 when none is to fail.
+std::atomic<uint64_t> gRequestsBeforeFailure{0};
+
+// Whether this request is the one that is to fail (one relaxed load while none is).
+bool failsNow() noexcept {
+  return gRequestsBeforeFailure.load(std::memory_order_relaxed) != 0 &&
+         gRequestsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 1;
+}
+
 }  // namespace
+
+void NodeHeap::failRequest(uint64_t k) noexcept { gRequestsBeforeFailure.store(k, std::memory_order_relaxed); }
+bool NodeHeap::failurePending() noexcept { return gRequestsBeforeFailure.load(std::memory_order_relaxed) != 0; }
 
 void releasePooledChunks() noexcept { gChunkPool.release(); }
 
 NodeHeap* NodeHeap::create() noexcept {
+  if (failsNow()) return nullptr;
   void* memory = std::malloc(sizeof(NodeHeap));
   return memory ? new (memory) NodeHeap() : nullptr;
 }
@@ -110,11 +115,6 @@ NodeHeap::~NodeHeap() {
     char* next = headerOf(chunk).nextChunk;
     if (headerOf(chunk).pages != kMaxChunkPages || !gChunkPool.give(chunk)) deleteChunk(chunk);
     chunk = next;
-  }
-}
-
-void NodeHeap::lock() noexcept {
-  while (busy_.test_and_set(std::memory_order_acquire)) {
   }
 }
 
@@ -172,21 +172,23 @@ void NodeHeap::give(void* block, std::size_t bytes) noexcept {
 }
 
 void* NodeHeap::allocate(std::size_t bytes) noexcept {
+  if (failsNow()) return nullptr;
   bytes = roundUp(bytes == 0 ? 1 : bytes);
   if (bytes > kLargest) {
     auto* large = static_cast<LargeBlock*>(std::calloc(1, sizeof(LargeBlock) + bytes));
     if (!large) return nullptr;
     large->heap = this;
-    lock();
+    os::MutexLock hold(mutex_);
     large->next = largeBlocks_;
     if (largeBlocks_) largeBlocks_->previous = large;
     largeBlocks_ = large;
-    unlock();
     return large + 1;
   }
-  lock();
-  void* block = take(bytes);
-  unlock();
+  void* block;
+  {
+    os::MutexLock hold(mutex_);
+    block = take(bytes);
+  }
   if (block) std::memset(block, 0, bytes);
   return block;
 }
@@ -196,16 +198,16 @@ void NodeHeap::free(void* block, std::size_t bytes) noexcept {
   bytes = roundUp(bytes == 0 ? 1 : bytes);
   if (bytes > kLargest) {
     LargeBlock* large = static_cast<LargeBlock*>(block) - 1;
-    lock();
-    (large->previous ? large->previous->next : largeBlocks_) = large->next;
-    if (large->next) large->next->previous = large->previous;
-    unlock();
+    {
+      os::MutexLock hold(mutex_);
+      (large->previous ? large->previous->next : largeBlocks_) = large->next;
+      if (large->next) large->next->previous = large->previous;
+    }
     std::free(large);
     return;
   }
-  lock();
+  os::MutexLock hold(mutex_);
   give(block, bytes);
-  unlock();
 }
 
 void NodeHeap::freeFromItsHeap(void* block, std::size_t bytes) noexcept {
@@ -215,85 +217,82 @@ void NodeHeap::freeFromItsHeap(void* block, std::size_t bytes) noexcept {
 }
 
 void* NodeHeap::allocateNode(std::size_t bytes) noexcept {
+  if (failsNow()) return nullptr;
   bytes = roundUp(bytes);
-  lock();
+  os::MutexLock hold(mutex_);
   void* block = take(bytes);
   if (block) ++nodes_;
-  unlock();
   return block;
 }
 
-void NodeHeap::freeNode(void* block, std::size_t bytes) noexcept {
-  lock();
-  give(block, roundUp(bytes));
-  const bool last = --nodes_ == 0;
-  unlock();
-  if (last) discard();
-}
+void NodeHeap::freeNode(void* block, std::size_t bytes) noexcept { forget(block, bytes, 1); }
 
 bool NodeHeap::lease(Stretch& stretch, std::size_t atLeast) noexcept {
-  lock();
+  if (failsNow()) return false;
+  os::MutexLock hold(mutex_);
   const bool ok = static_cast<std::size_t>(end_ - cursor_) >= atLeast || nextPage();
   if (ok) {
     stretch.cursor = cursor_;
     stretch.end = end_;
     cursor_ = end_;
   }
-  unlock();
   return ok;
 }
 
 void NodeHeap::giveBack(Stretch& stretch) noexcept {
   if (!stretch.cursor) return;
-  lock();
-  if (stretch.end == end_ && cursor_ == end_) {
-    cursor_ = stretch.cursor;
-  } else {
-    keepRemainder(stretch.cursor, stretch.end);
+  {
+    os::MutexLock hold(mutex_);
+    if (stretch.end == end_ && cursor_ == end_) {
+      cursor_ = stretch.cursor;
+    } else {
+      keepRemainder(stretch.cursor, stretch.end);
+    }
   }
-  unlock();
   stretch = {};
 }
 
-namespace {
-// More nodes than any heap holds: while a bulk writer holds it, the count never reaches zero or
-// the count of the nodes dying together.
-constexpr std::size_t kBulkHold = std::size_t{1} << (sizeof(std::size_t) * 8 - 2);
-}  // namespace
-
 void NodeHeap::openBulk() noexcept {
-  lock();
-  nodes_ += kBulkHold;
-  unlock();
+  os::MutexLock hold(mutex_);
+  ++bulkWriters_;
 }
 
 void NodeHeap::closeBulk(std::size_t nodesMade) noexcept {
-  lock();
-  nodes_ = nodes_ + nodesMade - kBulkHold;
-  const bool last = nodes_ == 0;
-  unlock();
+  bool last;
+  {
+    os::MutexLock hold(mutex_);
+    --bulkWriters_;
+    nodes_ += nodesMade;
+    last = unused();
+  }
   if (last) discard();
 }
 
 bool NodeHeap::discardIfOnly(std::size_t nodes) noexcept {
-  lock();
-  const bool only = nodes_ == nodes;
-  unlock();
+  bool only;
+  {
+    os::MutexLock hold(mutex_);
+    only = nodes_ == nodes && bulkWriters_ == 0;
+  }
   if (only) discard();
   return only;
 }
 
 void NodeHeap::freeBlocks(const Block* blocks, std::size_t count) noexcept {
-  lock();
+  os::MutexLock hold(mutex_);
   for (std::size_t k = 0; k < count; ++k) give(blocks[k].block, roundUp(blocks[k].bytes));
-  unlock();
 }
 
-void NodeHeap::forgetNodes(std::size_t nodes) noexcept {
-  lock();
-  nodes_ -= nodes;
-  const bool last = nodes_ == 0;
-  unlock();
+void NodeHeap::forgetNodes(std::size_t nodes) noexcept { forget(nullptr, 0, nodes); }
+
+void NodeHeap::forget(void* block, std::size_t bytes, std::size_t nodes) noexcept {
+  bool last;
+  {
+    os::MutexLock hold(mutex_);
+    if (block) give(block, roundUp(bytes));
+    nodes_ -= nodes;
+    last = unused();
+  }
   if (last) discard();
 }
 

@@ -3,7 +3,7 @@
 // heap's address, so a node finds its heap from its own address and carries no pointer to it.
 // Blocks never straddle a page; freed ones go to per-size free lists and are reused, and blocks
 // larger than kLargest come from the C heap, listed by the heap so that it can free them with
-// itself. Allocation and freeing take a short spin lock, so a node released on one thread never
+// itself. Allocation and freeing take the heap's lock, so a node released on one thread never
 // races a node freed on another.
 //
 // A heap also knows when its nodes form one tree held from outside only at its root: no node
@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "os/mutex.h"
 
 namespace corvalin::json {
 
@@ -28,7 +30,7 @@ class NodeHeap {
 
   // A new heap with no nodes yet, or null when it cannot be allocated. It is destroyed when its
   // last node is freed, or by discard while it has none.
-  static NodeHeap* create() noexcept;
+  [[nodiscard]] static NodeHeap* create() noexcept;
   void discard() noexcept;
 
   // The heap of a block carved from one of its pages (every node is).
@@ -38,13 +40,13 @@ class NodeHeap {
   static constexpr std::size_t roundUp(std::size_t bytes) { return (bytes + kGrain - 1) / kGrain * kGrain; }
 
   // Zero-filled memory of at least `bytes` bytes, or null. `bytes` must be given again to free.
-  void* allocate(std::size_t bytes) noexcept;
+  [[nodiscard]] void* allocate(std::size_t bytes) noexcept;
   void free(void* block, std::size_t bytes) noexcept;
   // Frees a block of whichever heap allocated it.
   static void freeFromItsHeap(void* block, std::size_t bytes) noexcept;
   // Memory for a node (at most kLargest bytes, from a page), which its creator initialises; it
   // keeps the heap alive until its node is retired.
-  void* allocateNode(std::size_t bytes) noexcept;
+  [[nodiscard]] void* allocateNode(std::size_t bytes) noexcept;
   void freeNode(void* block, std::size_t bytes) noexcept;
 
   // A stretch of one page given to a single writer, which carves blocks from it without the lock
@@ -53,7 +55,7 @@ class NodeHeap {
     char* cursor = nullptr;
     char* end = nullptr;
   };
-  bool lease(Stretch& stretch, std::size_t atLeast) noexcept;  // atLeast <= kPagePayload
+  [[nodiscard]] bool lease(Stretch& stretch, std::size_t atLeast) noexcept;  // atLeast <= kPagePayload
   void giveBack(Stretch& stretch) noexcept;
   // A writer that makes nodes from stretches counts them once, at the end: between the two calls
   // the heap stays alive whatever is freed, and the nodes made count from closeBulk on.
@@ -67,7 +69,7 @@ class NodeHeap {
     void* block;
     std::size_t bytes;
   };
-  bool discardIfOnly(std::size_t nodes) noexcept;
+  [[nodiscard]] bool discardIfOnly(std::size_t nodes) noexcept;
   void freeBlocks(const Block* blocks, std::size_t count) noexcept;
   void forgetNodes(std::size_t nodes) noexcept;
 
@@ -79,6 +81,12 @@ class NodeHeap {
   bool holdsOneTree() const noexcept {
     return !shared_.load(std::memory_order_relaxed) && parentless_.load(std::memory_order_relaxed) == 1;
   }
+
+  // For the tests of memory failure: the k-th request for memory from now on (1: the next one)
+  // fails as if memory had run out, every other request is served; 0 turns it off. The requests
+  // are create, allocate, allocateNode and lease. The failure is pending until it has happened.
+  static void failRequest(uint64_t k) noexcept;
+  static bool failurePending() noexcept;
 
   NodeHeap(const NodeHeap&) = delete;
   NodeHeap& operator=(const NodeHeap&) = delete;
@@ -97,23 +105,26 @@ class NodeHeap {
   };
   static constexpr std::size_t kClasses = kLargest / kGrain + 1;
 
-  void lock() noexcept;
-  void unlock() noexcept { busy_.clear(std::memory_order_release); }
-  void* take(std::size_t bytes) noexcept;              // under the lock
-  void give(void* block, std::size_t bytes) noexcept;  // under the lock
-  void* carve(std::size_t bytes) noexcept;             // under the lock
-  bool nextPage() noexcept;                            // under the lock
-  void keepRemainder(char* from, char* to) noexcept;   // under the lock
+  void* take(std::size_t bytes) noexcept REQUIRES(mutex_);
+  void give(void* block, std::size_t bytes) noexcept REQUIRES(mutex_);
+  void* carve(std::size_t bytes) noexcept REQUIRES(mutex_);
+  bool nextPage() noexcept REQUIRES(mutex_);
+  void keepRemainder(char* from, char* to) noexcept REQUIRES(mutex_);
+  // Frees a node's block (if any) and forgets `nodes` nodes; the heap goes with its last.
+  void forget(void* block, std::size_t bytes, std::size_t nodes) noexcept;
+  // No node left and no bulk writer: the heap may go.
+  bool unused() const noexcept REQUIRES(mutex_) { return nodes_ == 0 && bulkWriters_ == 0; }
 
-  std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
-  std::size_t nodes_ = 0;   // live nodes, under the lock
-  char* chunks_ = nullptr;  // the first page of the newest chunk
-  char* cursor_ = nullptr;
-  char* end_ = nullptr;  // the end of the current page
-  char* chunkEnd_ = nullptr;
-  std::size_t nextChunkPages_ = 1;
-  FreeBlock* freeLists_[kClasses] = {};
-  LargeBlock* largeBlocks_ = nullptr;  // under the lock
+  os::Mutex mutex_;
+  std::size_t nodes_ GUARDED_BY(mutex_) = 0;  // live nodes
+  std::size_t bulkWriters_ GUARDED_BY(mutex_) = 0;
+  char* chunks_ GUARDED_BY(mutex_) = nullptr;  // the first page of the newest chunk
+  char* cursor_ GUARDED_BY(mutex_) = nullptr;
+  char* end_ GUARDED_BY(mutex_) = nullptr;  // the end of the current page
+  char* chunkEnd_ GUARDED_BY(mutex_) = nullptr;
+  std::size_t nextChunkPages_ GUARDED_BY(mutex_) = 1;
+  FreeBlock* freeLists_[kClasses] GUARDED_BY(mutex_) = {};
+  LargeBlock* largeBlocks_ GUARDED_BY(mutex_) = nullptr;
   std::atomic<bool> shared_{false};
   std::atomic<int32_t> parentless_{0};
 };

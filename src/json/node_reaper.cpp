@@ -77,7 +77,7 @@ class BlockBatch {
 }  // namespace
 
 void NodeReaper::queue(JsonNode* node) noexcept {
-  if (!heap_) heap_ = node->heap;
+  if (!heap_) heap_ = heapOf(node);
   node->parent = pending_;
   pending_ = node;
 }
@@ -99,7 +99,7 @@ bool isBareScalar(const JsonNode* node) {
 void NodeReaper::dropChild(JsonNode* child) noexcept {
   child->parent = nullptr;
   if (dropReference(child) == 0) {
-    if (!heap_) heap_ = child->heap;
+    if (!heap_) heap_ = heapOf(child);
     if (isBareScalar(child) && NodeHeap::of(child) == heap_) {
       if (child->isMemberShaped() && asMember(child)->keyText) dropDeadKey(asMember(child)->keyText);
       child->parent = dead_;
@@ -142,7 +142,7 @@ void NodeReaper::dropImage(NodeHeap* heap, NodeImage& image) noexcept {
 
 void NodeReaper::dropLiveValue(JsonNode* node) noexcept {
   dropChildren(*node);
-  NodeHeap* heap = node->heap;
+  NodeHeap* heap = heapOf(node);
   visitValueBlocks(node, [heap](void* block, std::size_t bytes) {
     heap->free(block, bytes);
     return true;
@@ -177,7 +177,7 @@ void NodeReaper::emptyLiveValue(JsonNode* node) noexcept {
 }
 
 void NodeReaper::bury(JsonNode* node) noexcept {
-  NodeHeap* heap = node->heap;
+  NodeHeap* heap = heapOf(node);
   // Blocks of the heap whose dead wait for the end are freed then, or not at all when the heap
   // goes whole; everything else is freed now.
   const bool defer = heap == heap_;

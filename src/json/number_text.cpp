@@ -71,15 +71,14 @@ std::optional<JsonKind> numberKindOf(std::u16string_view token) noexcept {
   return points == 1 || exponents == 1 || innerSigns == 1 ? JsonKind::Real : JsonKind::Integer;
 }
 
-namespace {
-
-// Truncation toward zero that saturates where the double leaves the int64 range.
 int64_t truncateToInt64(double value) noexcept {
   if (std::isnan(value)) return 0;
   if (value >= 9223372036854775808.0) return INT64_MAX;
   if (value <= -9223372036854775808.0) return INT64_MIN;
   return static_cast<int64_t>(value);
 }
+
+namespace {
 
 template <typename Char>
 bool isDigit(Char c) {

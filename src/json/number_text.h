@@ -26,6 +26,9 @@ inline constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr int kLargestExactPower = 22;
 
+// Truncation toward zero that saturates where the double leaves the int64 range.
+int64_t truncateToInt64(double value) noexcept;
+
 // The parser's digit steps. Each digit goes through double arithmetic, which is exact while the
 // value stays below 2^53; the readers take integer steps there and double steps beyond, with the
 // same result bit for bit.

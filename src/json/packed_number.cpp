@@ -1,10 +1,7 @@
 #include "json/packed_number.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "json/number_text.h"
+#include "json/unit_vectors.h"
 
 namespace corvalin::json {
 
@@ -50,8 +47,6 @@ struct Run {
   size_t length;
   uint64_t value;  // meaningless beyond 19 digits, where the number is refused anyway
 };
-
-#if defined(__SSE2__)
 
 // Lane masks read as sliding windows: a window of L lanes (at most 24) from first + 24 - m has its
 // first m lanes set; one from last + 24 - L + m, its last m.
@@ -155,8 +150,6 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   return true;
 }
 
-#endif
-
 Run digitRunWithin(const char16_t* units, size_t readable) {
   Run run{0, 0};
   while (run.length < readable && run.length <= kMaxPackedDigits && units[run.length] >= u'0' &&
@@ -192,21 +185,15 @@ size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& pa
 
 bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept {
   if (token.empty() || token.size() > kMaxPackedDigits + 2) return false;
-#if defined(__SSE2__)
   const char16_t* end = token.data() + token.size();
   const size_t readable = behind + token.size();
   if (token.size() <= 8 && readable >= 8) return packWithVectors<1>(end, token.size(), packed);
   if (token.size() <= 16 && readable >= 16) return packWithVectors<2>(end, token.size(), packed);
   if (readable >= 24) return packWithVectors<3>(end, token.size(), packed);
-#else
-  (void)behind;
-#endif
   return readPackedNumber(token.data(), token.size(), packed) == token.size();
 }
 
 namespace {
-
-#if defined(__SSE2__)
 
 // The eight decimal digits of `value` (below 10^8), zeros in front, one per 16-bit lane, first
 // digit first: the two halves of four digits are each spread over four lanes, divided there by
@@ -233,23 +220,6 @@ void storeEight(uint32_t value, char* out) {
   const __m128i units = _mm_add_epi16(eightDigitLanes(value), _mm_set1_epi16('0'));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
 }
-
-#else
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-template <typename Char>
-void storeEight(uint32_t value, Char* out) {
-  for (int pair = 3; pair >= 0; --pair, value /= 100) {
-    out[2 * pair] = Char(kDigitPairs[2 * (value % 100)]);
-    out[2 * pair + 1] = Char(kDigitPairs[2 * (value % 100) + 1]);
-  }
-}
-
-#endif
 
 // The `count` digits (at most 19) of `value` (below 10^count), zeros in front, at `out`, in blocks
 // of eight stored whole: the leading block first, its digits moved to its front by scaling, then
@@ -299,23 +269,59 @@ int writeToken(uint64_t digits, uint16_t layout, Char* out) {
 int unpackNumber(uint64_t digits, uint16_t layout, char* out) noexcept { return writeToken(digits, layout, out); }
 int unpackNumber(uint64_t digits, uint16_t layout, char16_t* out) noexcept { return writeToken(digits, layout, out); }
 
+namespace {
+
+// The digits of a packed token as the readers take them: integer steps while a step from the
+// accumulator is exact (below `exactBelow`), the readers' double steps after that. A prefix of
+// count - t digits is digits / 10^t, below `exactBelow` exactly when digits < exactBelow * 10^t;
+// for t = 5 that holds for every value of 19 digits, so at most four digits step in doubles.
+struct DigitSplit {
+  uint64_t exactPrefix;  // the value the exact steps reach
+  uint32_t rest;         // the digits after it, as a number
+  int restCount;         // how many
+};
+
+DigitSplit splitDigits(uint64_t digits, int count, uint64_t exactBelow) {
+  int t = 0;
+  while (t < count && t < 5 && digits >= exactBelow * kPowersOfTen[t]) ++t;
+  // The prefix below the bound takes one more exact step. The usual number steps exactly to its
+  // end and costs no division.
+  if (t <= 1) return {digits, 0, 0};
+  const int restCount = t - 1;
+  const uint64_t prefix = digits / kPowersOfTen[restCount];
+  return {prefix, static_cast<uint32_t>(digits - prefix * kPowersOfTen[restCount]), restCount};
+}
+
+// The k-th of the `count` digits of `rest` (below 10^4), first digit first.
+unsigned digitOf(uint32_t rest, int count, int k) {
+  return rest / static_cast<uint32_t>(kPowersOfTen[count - 1 - k]) % 10;
+}
+
+int digitCountOf(uint16_t layout) { return integerDigitsOf(layout) + fractionDigitsOf(layout); }
+
+}  // namespace
+
 double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
-  const int fractionDigits = fractionDigitsOf(layout);
-  if (digits < kExactLimit && fractionDigits <= kLargestExactPower) {
-    // Every partial value is exact and so is the scale: the steps come down to one division.
-    return static_cast<double>(digits) * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigits];
-  }
-  char text[kPackedTextRoom];
-  return parseRealText(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
+  const DigitSplit split = splitDigits(digits, digitCountOf(layout), (kExactLimit - 9) / 10);
+  auto m = static_cast<double>(split.exactPrefix);
+  for (int k = 0; k < split.restCount; ++k) m = m * 10 + digitOf(split.rest, split.restCount, k);
+  // At most 19 fraction digits: the scale's products of ten are all exact.
+  return m * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigitsOf(layout)];
 }
 
 int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
-  if (digits <= kExactLimit - 64) {
-    const auto value = static_cast<int64_t>(digits);
-    return signOf(layout) == kSignMinus ? -value : value;
+  const bool negative = signOf(layout) == kSignMinus;
+  // Every step is exact while the accumulator times ten plus the digit's code (48 more than the
+  // digit) stays below 2^53, and so is the double of the result: the digits are the value.
+  if (digits <= kExactLimit - 64) return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
+  const DigitSplit split = splitDigits(digits, integerDigitsOf(layout), (kExactLimit - 64) / 10);
+  auto acc = static_cast<int64_t>(split.exactPrefix);
+  for (int k = 0; k < split.restCount; ++k) {
+    const double code = '0' + digitOf(split.rest, split.restCount, k);
+    acc = truncateToInt64(static_cast<double>(acc) * 10.0 + code - 48.0);
   }
-  char text[kPackedTextRoom];
-  return parseIntegerText(std::string_view(text, static_cast<size_t>(unpackNumber(digits, layout, text))));
+  const double value = static_cast<double>(acc);
+  return truncateToInt64(negative ? -value : value);
 }
 
 }  // namespace corvalin::json

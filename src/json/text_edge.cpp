@@ -1,10 +1,8 @@
 #include "json/text_edge.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <new>
 
+#include "json/unit_vectors.h"
 #include "os/codec.h"
 
 namespace corvalin::json {
@@ -12,13 +10,10 @@ namespace corvalin::json {
 // Eight code units at a time: texts such as a written document run to megabytes.
 std::u16string_view upToNul(std::u16string_view text) noexcept {
   size_t k = 0;
-#if defined(__SSE2__)
   for (; k + 8 <= text.size(); k += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + k));
-    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128()));
-    if (nuls != 0) return text.substr(0, k + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(nuls))) / 2);
+    const uint32_t nuls = vec::maskOfUnits<u'\0'>(vec::units8(text.data() + k));
+    if (nuls != 0) return text.substr(0, k + static_cast<size_t>(__builtin_ctz(nuls)) / 2);
   }
-#endif
   for (; k < text.size(); ++k) {
     if (text[k] == u'\0') return text.substr(0, k);
   }

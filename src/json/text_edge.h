@@ -18,7 +18,8 @@ std::u16string wideArgument(std::string_view text) noexcept;
 std::string narrowResult(std::u16string_view text) noexcept;
 
 // Calls `use` with the UTF-16 form of a short argument (the common case of a path or key)
-// without allocating.
+// without allocating. When memory runs out converting a longer one, the answer is use's type
+// made empty (null, false): the failure, never the empty path.
 template <typename Use>
 auto withWide(std::string_view text, Use&& use) {
   text = upToNul(text);
@@ -28,6 +29,7 @@ auto withWide(std::string_view text, Use&& use) {
     return use(std::u16string_view(buffer, os::toWide(text, buffer)));
   }
   const std::u16string wide = wideArgument(text);
+  if (wide.empty() && !text.empty()) return decltype(use(std::u16string_view())){};
   return use(std::u16string_view(wide));
 }
 

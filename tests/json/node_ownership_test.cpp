@@ -19,7 +19,7 @@ TEST(MemberTable, GrowsAtItsThresholdAndKeepsOrderAndLookups) {
   ASSERT_NE(object, nullptr);
   const int expectedBuckets[] = {11, 11, 11, 11, 11, 11, 11, 11, 23, 23, 23, 23, 23, 23, 23, 23, 23, 47, 47, 47};
   for (int k = 0; k < 20; ++k) {
-    ASSERT_TRUE(putMember(object, keyNumber(k), newIntegerNode(object->heap, k)));
+    ASSERT_TRUE(putMember(object, keyNumber(k), newIntegerNode(heapOf(object), k)));
     EXPECT_EQ(object->value.table->bucketCount, expectedBuckets[k]) << "after key " << k + 1;
   }
   EXPECT_EQ(object->value.table->threshold, 35);
@@ -35,9 +35,9 @@ TEST(MemberTable, GrowsAtItsThresholdAndKeepsOrderAndLookups) {
 
 TEST(MemberTable, KeysAreExactAndTheEmptyKeyIsValid) {
   JsonNode* object = newObjectNode(nullptr);
-  ASSERT_TRUE(putMember(object, u"Key", newIntegerNode(object->heap, 1)));
-  ASSERT_TRUE(putMember(object, u"key", newIntegerNode(object->heap, 2)));
-  ASSERT_TRUE(putMember(object, u"", newIntegerNode(object->heap, 3)));
+  ASSERT_TRUE(putMember(object, u"Key", newIntegerNode(heapOf(object), 1)));
+  ASSERT_TRUE(putMember(object, u"key", newIntegerNode(heapOf(object), 2)));
+  ASSERT_TRUE(putMember(object, u"", newIntegerNode(heapOf(object), 3)));
   EXPECT_EQ(findMember(object->value.table, u"Key")->value.integer, 1);
   EXPECT_EQ(findMember(object->value.table, u"key")->value.integer, 2);
   EXPECT_EQ(findMember(object->value.table, u"")->value.integer, 3);
@@ -51,18 +51,18 @@ TEST(MemberTable, KeysAreExactAndTheEmptyKeyIsValid) {
 
 TEST(MemberTable, ReplacingAMemberKeepsItsPlaceAndReleasesTheOldValue) {
   JsonNode* object = newObjectNode(nullptr);
-  ASSERT_TRUE(putMember(object, u"a", newIntegerNode(object->heap, 1)));
-  JsonNode* old = newIntegerNode(object->heap, 2);
+  ASSERT_TRUE(putMember(object, u"a", newIntegerNode(heapOf(object), 1)));
+  JsonNode* old = newIntegerNode(heapOf(object), 2);
   ASSERT_TRUE(putMember(object, u"b", old));
-  ASSERT_TRUE(putMember(object, u"c", newIntegerNode(object->heap, 3)));
+  ASSERT_TRUE(putMember(object, u"c", newIntegerNode(heapOf(object), 3)));
   addRef(old);  // someone else still holds the old value
-  ASSERT_TRUE(putMember(object, u"b", newStringNode(object->heap, u"new")));
+  ASSERT_TRUE(putMember(object, u"b", newStringNode(heapOf(object), u"new")));
   EXPECT_EQ(object->value.table->memberCount, 3);
-  EXPECT_EQ(viewOf(memberAt(object->value.table, 1)->key), u"b");
+  EXPECT_EQ(viewOf(keyTextOf(memberAt(object->value.table, 1))), u"b");
   EXPECT_EQ(memberAt(object->value.table, 1)->kind, JsonKind::String);
   EXPECT_EQ(old->refCount.load(), 1);
   EXPECT_EQ(old->parent, nullptr);
-  EXPECT_EQ(old->key, nullptr);
+  EXPECT_EQ(keyTextOf(old), nullptr);
   EXPECT_EQ(old->value.integer, 2);
   release(old);
   release(object);
@@ -70,15 +70,15 @@ TEST(MemberTable, ReplacingAMemberKeepsItsPlaceAndReleasesTheOldValue) {
 
 TEST(NodeOwnership, ReleasingAChildItsContainerStillHoldsTakesItOutFirst) {
   JsonNode* array = newArrayNode(nullptr);
-  JsonNode* child = newIntegerNode(array->heap, 5);
+  JsonNode* child = newIntegerNode(heapOf(array), 5);
   ASSERT_TRUE(appendElement(array, child));
-  ASSERT_TRUE(appendElement(array, newIntegerNode(array->heap, 6)));
+  ASSERT_TRUE(appendElement(array, newIntegerNode(heapOf(array), 6)));
   EXPECT_EQ(release(child), 0);
   EXPECT_EQ(array->value.list->count, 1);
   EXPECT_EQ(array->value.list->at(0)->value.integer, 6);
 
   JsonNode* object = newObjectNode(nullptr);
-  JsonNode* member = newNullNode(object->heap);
+  JsonNode* member = newNullNode(heapOf(object));
   ASSERT_TRUE(putMember(object, u"m", member));
   release(member);
   EXPECT_EQ(object->value.table->memberCount, 0);
@@ -89,43 +89,43 @@ TEST(NodeOwnership, ReleasingAChildItsContainerStillHoldsTakesItOutFirst) {
 
 TEST(NodeOwnership, AChildReferencedElsewhereSurvivesItsParentDetached) {
   JsonNode* object = newObjectNode(nullptr);
-  JsonNode* inner = newArrayNode(object->heap);
+  JsonNode* inner = newArrayNode(heapOf(object));
   ASSERT_TRUE(putMember(object, u"inner", inner));
-  ASSERT_TRUE(appendElement(inner, newStringNode(inner->heap, u"kept")));
+  ASSERT_TRUE(appendElement(inner, newStringNode(heapOf(inner), u"kept")));
   addRef(inner);
   release(object);  // the heap stays alive for the survivor
   EXPECT_EQ(inner->parent, nullptr);
-  EXPECT_EQ(inner->key, nullptr);
+  EXPECT_EQ(keyTextOf(inner), nullptr);
   EXPECT_EQ(viewOf(inner->value.list->at(0)->value.string), u"kept");
   release(inner);
 }
 
 TEST(NodeOwnership, ContainerConversionsDropTheOldValue) {
   JsonNode* object = newObjectNode(nullptr);
-  ASSERT_TRUE(putMember(object, u"a", newNullNode(object->heap)));
-  ASSERT_TRUE(appendElement(object, newIntegerNode(object->heap, 1)));
+  ASSERT_TRUE(putMember(object, u"a", newNullNode(heapOf(object))));
+  ASSERT_TRUE(appendElement(object, newIntegerNode(heapOf(object), 1)));
   EXPECT_EQ(object->kind, JsonKind::Array);
   EXPECT_EQ(object->value.list->count, 1);
-  ASSERT_TRUE(putMember(object, u"b", newIntegerNode(object->heap, 2)));
+  ASSERT_TRUE(putMember(object, u"b", newIntegerNode(heapOf(object), 2)));
   EXPECT_EQ(object->kind, JsonKind::Object);
   EXPECT_EQ(object->value.table->memberCount, 1);
   JsonNode* member = findMember(object->value.table, u"b");
   ASSERT_TRUE(setString(member, u"s"));
   EXPECT_EQ(findMember(object->value.table, u"b"), member);
-  EXPECT_EQ(viewOf(member->key), u"b");
+  EXPECT_EQ(viewOf(keyTextOf(member)), u"b");
   release(object);
 }
 
 TEST(NodeList, IndexRulesAndGrowth) {
   JsonNode* array = newArrayNode(nullptr);
   NodeList& list = *array->value.list;
-  for (int k = 0; k < 9; ++k) ASSERT_TRUE(appendElement(array, newIntegerNode(array->heap, k)));
+  for (int k = 0; k < 9; ++k) ASSERT_TRUE(appendElement(array, newIntegerNode(heapOf(array), k)));
   EXPECT_EQ(list.capacity, 17);
   EXPECT_EQ(list.at(-1), nullptr);
   EXPECT_EQ(list.at(9), nullptr);
-  JsonNode* extra = newNullNode(array->heap);
-  EXPECT_EQ(listInsert(array->heap, list, 10, extra), -1);
-  EXPECT_EQ(listInsert(array->heap, list, 9, extra), 9);
+  JsonNode* extra = newNullNode(heapOf(array));
+  EXPECT_EQ(listInsert(heapOf(array), list, 10, extra), -1);
+  EXPECT_EQ(listInsert(heapOf(array), list, 9, extra), 9);
   EXPECT_FALSE(listRemoveAt(list, 10));
   JsonNode* first = list.at(0);
   EXPECT_TRUE(listRemoveAt(list, 0));

@@ -40,15 +40,17 @@ TEST(TestSuiteFiles, EveryFileParsesAndEveryAcceptedFileRoundTrips) {
       const bool ok = static_cast<bool>(doc.parseW(text, decode));
       const std::u16string written = doc.toTextW();
       JsonObject narrow;
-      narrow.parse(os::fromWide(text), decode);
+      const bool narrowOk = static_cast<bool>(narrow.parse(os::fromWide(text), decode));
       narrow.toText({}, true);
       JsonObject fragment;
       ASSERT_TRUE(fragment.reset());
-      fragment.mergeTextW(u"", text, decode, true);
+      // A fragment merges or not, by the fragment rules; either way nothing breaks.
+      static_cast<void>(fragment.mergeTextW(u"", text, decode, true));
       // Decoded \u0000 escapes put NULs into the text, which ends a wide text: only the default
       // reading round-trips every file.
       if (name[0] != 'y' || decode) continue;
       EXPECT_TRUE(ok) << name;
+      EXPECT_TRUE(narrowOk) << name;  // characters the code page lacks only ever stand in strings
       JsonObject again;
       EXPECT_TRUE(again.parseW(written, decode)) << name;
       EXPECT_EQ(again.toTextW(), written) << name;

@@ -1,0 +1,43 @@
+// The vector primitives of the engine's scans: UTF-16 code units compared eight or sixteen at a
+// time. SSE2 is required: x86-64 always has it and the i686 build is compiled with -msse2 (number
+// reading needs its doubles), so no build has a scalar twin to keep. This is the one file that
+// includes the intrinsics; the packed numbers do their lane arithmetic on them directly.
+#pragma once
+
+#if !defined(__SSE2__)
+#error "the JSON engine needs SSE2"
+#endif
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace corvalin::json::vec {
+
+// Sixteen code units as sixteen bytes: each ASCII unit as itself, every other one as a byte of 0x7F
+// or above (signed saturation), so that no unit outside ASCII looks like one inside it.
+inline __m128i bytesOf16(const char16_t* units) {
+  const auto* at = reinterpret_cast<const __m128i*>(units);
+  return _mm_packs_epi16(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+}
+
+// Bit k is set where byte k is one of the ASCII characters `Chars`.
+template <char... Chars>
+uint32_t maskOfBytes(__m128i bytes) {
+  const __m128i hits = (_mm_cmpeq_epi8(bytes, _mm_set1_epi8(Chars)) | ...);
+  return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+}
+
+inline __m128i units8(const char16_t* units) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units)); }
+
+// Of eight units: bits 2k and 2k + 1 are set where unit k is one of `Units`, or below `bound`.
+template <char16_t... Units>
+uint32_t maskOfUnits(__m128i units, uint16_t bound = 0) {
+  // Unsigned "below" through the signed compare of values moved by 0x8000.
+  const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i below = _mm_cmplt_epi16(_mm_xor_si128(units, bias), _mm_set1_epi16(static_cast<short>(bound ^ 0x8000)));
+  const __m128i hits = (below | ... | _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(Units))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+}
+
+}  // namespace corvalin::json::vec
