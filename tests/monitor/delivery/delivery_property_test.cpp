@@ -201,8 +201,12 @@ void runOnce(uint32_t seed, Figures& figures) {
   // No send reached the host as a delivery more often than it was asked for.
   for (const auto& [text, count] : randomHost.deliveries()) {
     const auto named = mayDeliver.find(text);
-    if (named != mayDeliver.end()) EXPECT_LE(count, named->second) << "seed " << seed << ": " << text;
-    if (text.find("┃消息内容：F") != std::string::npos) EXPECT_EQ(count, 1) << "seed " << seed << ": " << text;
+    if (named != mayDeliver.end()) {
+      EXPECT_LE(count, named->second) << "seed " << seed << ": " << text;
+    }
+    if (text.find("┃消息内容：F") != std::string::npos) {
+      EXPECT_EQ(count, 1) << "seed " << seed << ": " << text;
+    }
   }
   figures.runs += 1;
   figures.sends += sends;
