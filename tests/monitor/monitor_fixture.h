@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "datafiles/ini_store.h"
-#include "monitor/commands/message_handler.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/message_handler.h"
+#include "monitor/plugin_state.h"
 #include "support/fake_host.h"
 #include "support/faulty_file_system.h"
 #include "support/manual_clock.h"

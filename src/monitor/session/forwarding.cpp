@@ -13,19 +13,20 @@ constexpr size_t kHiddenIdBytes = 11;
 
 // Registers the batch's messages in the order they came, then claims their sends in the order
 // of their numbers.
-void numberAndClaim(PluginState& state, const std::vector<PendingForward*>& batch) {
+void numberAndClaim(const ForwardContext& forward, const std::vector<PendingForward*>& batch) {
+  const SessionContext& session = forward.session;
   std::vector<std::vector<std::string>> entries;
-  for (const PendingForward* forward : batch) {
-    const ChatMessage& message = forward->message;
+  for (const PendingForward* pending : batch) {
+    const ChatMessage& message = pending->message;
     entries.push_back({message.replyTarget(), message.messageId, std::string(registryKindText(message.kind))});
   }
-  const std::vector<std::optional<int>> numbers = state.replyRegistry.addAll(state.dataFolder(), entries);
+  const std::vector<std::optional<int>> numbers = forward.registry.addAll(session.folder, entries);
   for (size_t i = 0; i < batch.size(); ++i) {
     // Forwarded also when the registry could not record it, so the message itself is not lost;
     // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
     // take.
     const std::string text = forwardText(batch[i]->message, numbers[i].value_or(0));
-    batch[i]->claim = state.outbox.claim(sessionMessage(state, batch[i]->session, text));
+    batch[i]->claim = session.outbox.claim(sessionMessage(session, batch[i]->session, text));
   }
 }
 
@@ -44,13 +45,13 @@ std::string forwardText(const ChatMessage& message, int number) {
   return text;
 }
 
-void forwardMessage(PluginState& state, const ChatMessage& message, const SessionRecord& session) {
+void forwardMessage(const ForwardContext& forward, const ChatMessage& message, const SessionRecord& open) {
+  const SessionContext& session = forward.session;
   // A muted group or friend: no number, no forward.
-  if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
-  PendingForward forward{message, session, std::nullopt};
-  state.forwardQueue.run(forward,
-                         [&state](const std::vector<PendingForward*>& batch) { numberAndClaim(state, batch); });
-  if (forward.claim) state.outbox.send(std::move(*forward.claim));
+  if (forward.mutes.mutes(session.folder, message.kind, message.replyTarget())) return;
+  PendingForward pending{message, open, std::nullopt};
+  forward.queue.run(pending, [&forward](const std::vector<PendingForward*>& batch) { numberAndClaim(forward, batch); });
+  if (pending.claim) session.outbox.send(std::move(*pending.claim));
 }
 
 }  // namespace corvalin::monitor

@@ -5,16 +5,28 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
+#include "monitor/mute/mute_list.h"
+#include "monitor/registry/reply_registry.h"
+#include "monitor/session/forward_queue.h"
+#include "monitor/session/session_context.h"
 #include "monitor/session/session_file.h"
-#include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
+
+// What forwarding uses: the session it forwards into, the mutes it obeys, the registry that
+// numbers the forwards, and the queue where forwards of many host threads meet.
+struct ForwardContext {
+  SessionContext session;
+  MuteList& mutes;
+  ReplyRegistry& registry;
+  ForwardQueue& queue;
+};
 
 // The framed text of a forwarded message registered under `number`.
 std::string forwardText(const ChatMessage& message, int number);
 
 // Registers the message, then sends its forward text into the open session; nothing when its
 // group (a group message) or its sender (a one-to-one message) is muted.
-void forwardMessage(PluginState& state, const ChatMessage& message, const SessionRecord& session);
+void forwardMessage(const ForwardContext& forward, const ChatMessage& message, const SessionRecord& open);
 
 }  // namespace corvalin::monitor

@@ -1,6 +1,5 @@
 #include "monitor/session/monitoring_session.h"
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -12,95 +11,84 @@ namespace corvalin::monitor {
 
 namespace {
 
-// The SessionExpiryWorker. The kind is read first (so a session's keys are written before
-// it starts); target and reference are read after the wait, so they reflect the latest
-// refresh. Ended during its wait or its send, it does nothing more.
-void runSessionExpiry(PluginState& state, os::StopToken& stop) {
-  const datafiles::DataFolder folder = state.dataFolder();
-  // A session closed meanwhile counts as a group session, as a config.ini without its kind.
-  const std::optional<SessionRecord> started = state.sessionFile.current(folder);
-  const ChatKind kind = started ? started->kind() : ChatKind::kGroup;
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
-  const std::optional<SessionRecord> ending = state.sessionFile.current(folder);
-  sendToChat(state, kind, ending ? ending->target : std::string(), "结束", state.sessionReplyRef.get());
-  // Ended during the send (refreshed meanwhile): the session it would close lives on.
-  if (stop.stopRequested()) return;
-  std::ignore = state.sessionFile.close(folder);
+std::chrono::milliseconds lifetimeOf(const SessionContext& session, ChatKind kind) {
+  return kind == ChatKind::kPrivate ? session.timings.privateSessionLifetime : session.timings.groupSessionLifetime;
 }
+
+// The kind of the open session; a session closed meanwhile counts as a group session, as a
+// config.ini without its kind does.
+ChatKind kindOf(const std::optional<SessionRecord>& open) { return open ? open->kind() : ChatKind::kGroup; }
 
 }  // namespace
 
-std::optional<SessionRecord> currentSession(const PluginState& state) {
-  return state.sessionFile.current(state.dataFolder());
+void expireSession(const SessionContext& session, const std::function<bool()>& superseded) {
+  withErrorBarrier(session.gateway, [&] {
+    // Target and reference are read now, so they reflect the latest refresh.
+    const std::optional<SessionRecord> open = currentSession(session);
+    sendToChat(session.outbox, kindOf(open), open ? open->target : std::string(), "结束", session.replyRef.get());
+    // Refreshed or ended during the send: the session it would close lives on.
+    if (superseded()) return;
+    std::ignore = session.file.close(session.folder);
+  });
 }
 
-bool sessionOpen(const PluginState& state) { return currentSession(state).has_value(); }
+std::optional<SessionRecord> currentSession(const SessionContext& session) {
+  return session.file.current(session.folder);
+}
 
-bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef) {
+bool sessionOpen(const SessionContext& session) { return currentSession(session).has_value(); }
+
+bool openSession(const SessionContext& session, ChatKind kind, std::string_view target, std::string_view replyRef) {
   // Half a session would forward as a group session that never ends: none rather.
-  if (!state.sessionFile.open(state.dataFolder(), kind, target)) return false;
-  refreshSession(state, replyRef);
+  if (!session.file.open(session.folder, kind, target)) return false;
+  refreshSession(session, replyRef);
   return true;
 }
 
-void refreshSession(PluginState& state, std::string_view replyRef) {
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    state.sessionStart = state.clock().monotonicNow();
-  }
-  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
-    withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
-  });
-  state.sessionReplyRef.set(replyRef);
+void refreshSession(const SessionContext& session, std::string_view replyRef) {
+  // The lifetime is the kind's as config.ini says now: a session's keys are written first.
+  const ChatKind kind = kindOf(currentSession(session));
+  session.replyRef.set(replyRef);
+  session.expiry.restart(lifetimeOf(session, kind));
 }
 
-bool closeSession(PluginState& state) {
-  // Ending the worker first: once config.ini is gone it must not still say "结束".
-  state.sessionWorker.end();
-  if (state.sessionFile.close(state.dataFolder())) return true;
+bool closeSession(const SessionContext& session) {
+  // Ending the countdown first: once config.ini is gone it must not still say "结束".
+  session.expiry.cancel();
+  if (session.file.close(session.folder)) return true;
   // Still open: it keeps a lifetime.
-  refreshSession(state, state.sessionReplyRef.get());
+  refreshSession(session, session.replyRef.get());
   return false;
 }
 
-void endSession(PluginState& state) {
-  const std::optional<SessionRecord> session = currentSession(state);
-  if (!session) return;
+void endSession(const SessionContext& session) {
+  const std::optional<SessionRecord> open = currentSession(session);
+  if (!open) return;
   // Addressed while config.ini still says where the session is.
-  OutboundMessage farewell = sessionMessage(state, *session, "结束");
-  if (closeSession(state)) state.outbox.send(std::move(farewell));
+  OutboundMessage farewell = sessionMessage(session, *open, "结束");
+  if (closeSession(session)) session.outbox.send(std::move(farewell));
 }
 
-std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
-  if (!state.sessionWorker.running()) return std::nullopt;
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  std::chrono::milliseconds started;
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    started = state.sessionStart;
-  }
-  return std::max(std::chrono::milliseconds(0), started + lifetime - state.clock().monotonicNow());
+std::optional<std::chrono::milliseconds> sessionTimeLeft(const SessionContext& session) {
+  return session.expiry.remaining();
 }
 
-OutboundMessage sessionMessage(const PluginState& state, const SessionRecord& session, std::string text) {
-  return {session.kind(), session.target, std::move(text), state.sessionReplyRef.get()};
+OutboundMessage sessionMessage(const SessionContext& session, const SessionRecord& open, std::string text) {
+  return {open.kind(), open.target, std::move(text), session.replyRef.get()};
 }
 
-void sendIntoSession(const PluginState& state, std::string_view text) {
-  if (const std::optional<SessionRecord> session = currentSession(state))
-    state.outbox.send(sessionMessage(state, *session, std::string(text)));
+void sendIntoSession(const SessionContext& session, std::string_view text) {
+  if (const std::optional<SessionRecord> open = currentSession(session))
+    session.outbox.send(sessionMessage(session, *open, std::string(text)));
 }
 
-void toggleSession(PluginState& state, const ChatMessage& message) {
-  if (sessionOpen(state)) {
-    reply(state, message, closeSession(state) ? "结束" : kDataFileFailedAnswer);
+void toggleSession(const SessionContext& session, const ChatMessage& message) {
+  if (sessionOpen(session)) {
+    reply(session.outbox, message, closeSession(session) ? "结束" : kDataFileFailedAnswer);
     return;
   }
-  const bool opened = openSession(state, message.kind, message.replyTarget(), message.messageId);
-  reply(state, message, opened ? "开始" : kDataFileFailedAnswer);
+  const bool opened = openSession(session, message.kind, message.replyTarget(), message.messageId);
+  reply(session.outbox, message, opened ? "开始" : kDataFileFailedAnswer);
 }
 
 }  // namespace corvalin::monitor

@@ -77,7 +77,7 @@ TEST_F(SessionFileTest, AnotherProgramsRewriteWithinTheSameSecondItsRemovalAndIt
   // Removed by another program: no session, no forward.
   std::filesystem::remove(testing::nativePath(sessionPath()));
   EXPECT_EQ(forward("p3"), Calls{});
-  EXPECT_FALSE(sessionOpen(state));
+  EXPECT_FALSE(sessionOpen(state.sessionContext()));
 
   // Written anew by another program: a session again.
   ASSERT_TRUE(testing::rewriteOutside(sessionPath(), sessionBytes(kMaster, "假")));
@@ -117,8 +117,7 @@ TEST(SessionFileReads, OnlyAChangeByAnotherWriterMakesAForwardReadConfigIni) {
   handlePrivateMessage(state, kUser, "moved", "hi");
   EXPECT_GT(files.count(testing::FileOperation::kRead), 0);
   EXPECT_EQ(testing::FakeHost::instance().calls().back().target, kOtherGroup);
-  state.sessionWorker.join();
-  state.outbox.stop();
+  state.stopWorkers();
 }
 
 }  // namespace
