@@ -101,7 +101,8 @@ int handleMessage(PluginState& state, const ChatMessage& message) {
     return 0;
   }
   const ForwardContext forward = state.forwardContext();
-  if (const std::optional<SessionRecord> open = currentSession(forward.session)) forwardMessage(forward, message, *open);
+  if (const std::optional<SessionRecord> open = currentSession(forward.session))
+    forwardMessage(forward, message, *open);
   return 0;
 }
 
