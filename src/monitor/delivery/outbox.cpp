@@ -160,6 +160,11 @@ struct Outbox::Core : std::enable_shared_from_this<Outbox::Core> {
   // calling thread (true). While stopped it is only counted.
   std::optional<Attempt> claim(OutboundMessage& message, Completion& done, Aftermath& after) EXCLUDES(mutex) {
     os::MutexLock lock(mutex);
+    return claimLocked(message, done, after);
+  }
+
+  // The same, for a caller that claims several under one lock.
+  std::optional<Attempt> claimLocked(OutboundMessage& message, Completion& done, Aftermath& after) REQUIRES(mutex) {
     ++taken;
     if (closed) {
       ++dropped;
@@ -456,14 +461,22 @@ Outbox::Claim::~Claim() {
   taken_->core->carryOut(after);
 }
 
-Outbox::Claim Outbox::claim(OutboundMessage message) {
-  auto taken = std::make_unique<Claim::Taken>();
-  taken->core = core_;
+std::vector<Outbox::Claim> Outbox::claim(std::vector<OutboundMessage> messages) {
+  std::vector<Claim> claims;
   Aftermath after;
-  Completion none;
-  taken->attempt = core_->claim(message, none, after);
+  {
+    // One lock and one wake of the worker for them all: they are claimed one after the other.
+    os::MutexLock lock(core_->mutex);
+    for (OutboundMessage& message : messages) {
+      auto taken = std::make_unique<Claim::Taken>();
+      taken->core = core_;
+      Completion none;
+      taken->attempt = core_->claimLocked(message, none, after);
+      claims.push_back(Claim(std::move(taken)));
+    }
+  }
   core_->carryOut(after);
-  return Claim(std::move(taken));
+  return claims;
 }
 
 void Outbox::send(Claim claim) {

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gateway/host_gateway.h"
 #include "monitor/delivery/outbound_message.h"
@@ -78,7 +79,8 @@ class Outbox {
     explicit Claim(std::unique_ptr<Taken> taken);
     std::unique_ptr<Taken> taken_;
   };
-  Claim claim(OutboundMessage message);
+  // Claims the messages' places in their order.
+  std::vector<Claim> claim(std::vector<OutboundMessage> messages);
   // Makes the claimed send: on the calling thread when its place was the chat's turn, as send()
   // does.
   void send(Claim claim);

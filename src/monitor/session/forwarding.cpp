@@ -21,13 +21,16 @@ void numberAndClaim(const ForwardContext& forward, const std::vector<PendingForw
     entries.push_back({message.replyTarget(), message.messageId, std::string(registryKindText(message.kind))});
   }
   const std::vector<std::optional<int>> numbers = forward.registry.addAll(session.folder, entries);
+  std::vector<OutboundMessage> messages;
   for (size_t i = 0; i < batch.size(); ++i) {
     // Forwarded also when the registry could not record it, so the message itself is not lost;
     // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
     // take.
-    const std::string text = forwardText(batch[i]->message, numbers[i].value_or(0));
-    batch[i]->claim = session.outbox.claim(sessionMessage(session, batch[i]->session, text));
+    messages.push_back(
+        sessionMessage(session, batch[i]->session, forwardText(batch[i]->message, numbers[i].value_or(0))));
   }
+  std::vector<Outbox::Claim> claims = session.outbox.claim(std::move(messages));
+  for (size_t i = 0; i < batch.size(); ++i) batch[i]->claim = std::move(claims[i]);
 }
 
 }  // namespace

@@ -42,16 +42,16 @@ TEST_F(OutboxTest, DeliveredSendsGoOutOnTheCallingThreadAndStartNoWorker) {
 // owns them: the chat receives them in claim order. A claim of the chat's turn dropped unsent
 // is sent by the worker.
 TEST_F(OutboxTest, ClaimedSendsKeepTheClaimOrderWhoeverMakesThemAndADroppedTurnGoesToTheWorker) {
-  Outbox::Claim first = state.outbox.claim({ChatKind::kGroup, kGroupA, "一", "r"});
-  Outbox::Claim second = state.outbox.claim({ChatKind::kGroup, kGroupA, "二", "r"});
-  std::thread([&] { state.outbox.send(std::move(second)); }).join();
+  std::vector<Outbox::Claim> claims =
+      state.outbox.claim({{ChatKind::kGroup, kGroupA, "一", "r"}, {ChatKind::kGroup, kGroupA, "二", "r"}});
+  std::thread([&] { state.outbox.send(std::move(claims[1])); }).join();
   EXPECT_EQ(takeCalls(), Calls{});  // behind the first, whose turn is not taken yet
-  state.outbox.send(std::move(first));
+  state.outbox.send(std::move(claims[0]));
   ASSERT_TRUE(waitForCalls(2, 20s));
   EXPECT_EQ(takeCalls(), (Calls{groupSend(kGroupA, "一", "r"), groupSend(kGroupA, "二", "r")}));
   EXPECT_EQ(sendThreads().front(), std::this_thread::get_id());
 
-  { Outbox::Claim dropped = state.outbox.claim({ChatKind::kGroup, kGroupB, "三", "r"}); }
+  { const std::vector<Outbox::Claim> dropped = state.outbox.claim({{ChatKind::kGroup, kGroupB, "三", "r"}}); }
   ASSERT_TRUE(waitForCalls(1, 20s));
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroupB, "三", "r")});
   EXPECT_NE(sendThreads().back(), std::this_thread::get_id());
