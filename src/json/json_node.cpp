@@ -120,7 +120,7 @@ bool unpackElements(JsonNode* array) noexcept {
   }
   list->capacity = capacity;
   list->count = count;
-  for (int32_t k = 0; k < count; ++k) list->items[k] = array->value.run + k;
+  for (int32_t k = 0; k < count; ++k) list->items[k] = elementOfRun(array->value.run, k);
   array->value.list = list;
   array->flags &= static_cast<uint8_t>(~kRunChildren);
   array->aux = 0;

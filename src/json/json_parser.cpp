@@ -163,6 +163,7 @@ class Scanner {
   void convert(Frame& frame, JsonKind kind);
   int32_t pop();
   bool layOutElements(size_t first, NodeImage& built);
+  bool layOutElementList(size_t first, NodeImage& built);
   bool layOutMembers(size_t first, NodeImage& built);
   void dropDuplicateKeys(size_t first);
   JsonNode* place(const NodeImage& image, void* at, bool member);
@@ -571,10 +572,7 @@ JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
 // The children of a container just placed learn where it is.
 void Scanner::adoptChildren(JsonNode* container) {
   if (container->flags & kRunChildren) {
-    const size_t stride = container->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
-    char* child = reinterpret_cast<char*>(container->value.run);
-    for (uint16_t k = 0; k < container->aux; ++k, child += stride)
-      reinterpret_cast<JsonNode*>(child)->parent = container;
+    for (int32_t k = 0; k < container->aux; ++k) runChildAt(container->kind, container->value.run, k)->parent = container;
     return;
   }
   if (!container->value.list) return;
@@ -592,22 +590,35 @@ void Scanner::dropPlaced(size_t first, size_t placed, NodeImage& partial) {
   reaper.finish();
 }
 
+// Runs of up to a page come from the stretch; longer ones take whole pages of their own, the
+// elements from each page's payload on; more than a run counts get runs of a page each under a
+// pointer list.
 bool Scanner::layOutElements(size_t first, NodeImage& built) {
   const size_t count = pending_.size() - first;
   built.flags = kRunChildren;
   built.value.run = nullptr;
   built.aux = 0;
   if (count == 0) return true;
-  if (count <= static_cast<size_t>(kMaxElementRun)) {
-    auto* run = static_cast<JsonNode*>(carve(count * sizeof(JsonNode)));
-    if (!run) return false;
-    for (size_t k = 0; k < count; ++k) place(pending_[first + k], run + k, false);
-    carvedNodes_ += count;
-    built.value.run = run;
-    built.aux = static_cast<uint16_t>(count);
-    return true;
+  constexpr auto kPerPage = static_cast<size_t>(kElementsPerPage);
+  if (count > static_cast<size_t>(kMaxElementRun)) return layOutElementList(first, built);
+  JsonNode* run;
+  if (count <= kPerPage) {
+    run = static_cast<JsonNode*>(carve(count * sizeof(JsonNode)));
+  } else {
+    const size_t pages = (count + kPerPage - 1) / kPerPage;
+    run = static_cast<JsonNode*>(heap_->leasePages(pages, (count - (pages - 1) * kPerPage) * sizeof(JsonNode)));
   }
-  // More than a page: runs of a page each, under a pointer list.
+  if (!run) return false;
+  for (size_t k = 0; k < count; ++k) place(pending_[first + k], elementOfRun(run, static_cast<int32_t>(k)), false);
+  carvedNodes_ += count;
+  built.value.run = run;
+  built.aux = static_cast<uint16_t>(count);
+  return true;
+}
+
+bool Scanner::layOutElementList(size_t first, NodeImage& built) {
+  const size_t count = pending_.size() - first;
+  constexpr auto kPerPage = static_cast<size_t>(kElementsPerPage);
   auto* list = static_cast<NodeList*>(heap_->allocate(sizeof(NodeList)));
   if (!list) return false;
   list->items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
@@ -617,7 +628,7 @@ bool Scanner::layOutElements(size_t first, NodeImage& built) {
   }
   list->capacity = list->count = static_cast<int32_t>(count);
   for (size_t k = 0; k < count;) {
-    const size_t n = std::min(count - k, static_cast<size_t>(kMaxElementRun));
+    const size_t n = std::min(count - k, kPerPage);
     auto* run = static_cast<JsonNode*>(carve(n * sizeof(JsonNode)));
     if (!run) {
       list->count = static_cast<int32_t>(k);
