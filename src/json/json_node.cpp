@@ -194,6 +194,7 @@ KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noex
   text->refs.store(1, std::memory_order_relaxed);
   text->hash = hash;
   text->length = static_cast<uint32_t>(key.size());
+  text->lastContainer = 0;
   text->plain = needsNoEscape(key);
   if (!key.empty()) std::memcpy(text->units, key.data(), key.size() * sizeof(char16_t));
   text->units[key.size()] = u'\0';

@@ -47,6 +47,9 @@ struct KeyText {
   std::atomic<uint32_t> refs;
   uint32_t hash;
   uint32_t length;
+  // While the parse that made it runs (no one else sees it then): the number of the last container
+  // it was a member key of, for the parser's duplicate check; 0 before.
+  uint32_t lastContainer;
   bool plain;         // nothing in it needs a writer's escape
   char16_t units[1];  // `length` code units and a NUL
 

@@ -95,8 +95,10 @@ struct Frame {
   JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
   size_t image;       // otherwise: its image among the pending children of the frame below
   size_t firstChild;  // its own pending children start here
-  JsonKind kind;      // now: a commit of the other kind converts it
-  bool direct;        // it had content when opened: its children go into `node` one by one
+  uint32_t number;     // in the order containers were opened (saturating)
+  JsonKind kind;       // now: a commit of the other kind converts it
+  bool direct;         // it had content when opened: its children go into `node` one by one
+  bool mayRepeatKeys;  // a key of its pending members may stand twice among them
 };
 
 constexpr size_t kMembersPerRun = NodeHeap::kPagePayload / sizeof(MemberNode);
@@ -157,14 +159,22 @@ class Scanner {
     frame.node = node;
     frame.image = image;
     frame.firstChild = pending_.size();
+    frame.number = containerCount_ < UINT32_MAX ? ++containerCount_ : UINT32_MAX;
     frame.kind = kind;
     frame.direct = false;
+    frame.mayRepeatKeys = frame.number == UINT32_MAX;
+  }
+  // A pending member of the top takes the key. Every container opened since the top was is inside
+  // it, so a key last taken by one of those, or by the top, may stand among its members already.
+  static void noteMemberKey(Frame& top, KeyText* key) {
+    if (key->lastContainer >= top.number) top.mayRepeatKeys = true;
+    key->lastContainer = top.number;
   }
   void convert(Frame& frame, JsonKind kind);
   int32_t pop();
   bool layOutElements(size_t first, NodeImage& built);
   bool layOutElementList(size_t first, NodeImage& built);
-  bool layOutMembers(size_t first, NodeImage& built);
+  bool layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built);
   void dropDuplicateKeys(size_t first);
   JsonNode* place(const NodeImage& image, void* at, bool member);
   static void adoptChildren(JsonNode* container);
@@ -193,6 +203,7 @@ class Scanner {
   std::vector<int32_t> slots_;  // duplicate-key search of large Objects
   NodeHeap::Stretch stretch_;
   size_t carvedNodes_ = 0;  // nodes made from stretches, counted by the heap at the end
+  uint32_t containerCount_ = 0;
 };
 
 void* Scanner::carve(size_t bytes) {
@@ -324,6 +335,7 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
     pushFrame(node, 0, kind);
   } else {
     // Built where it stays: a copy of a just-written image would wait for its stores.
+    if (key) noteMemberKey(*top, key);
     NodeImage& image = pending_.emplace_back();
     image.key = key;
     image.kind = kind;
@@ -464,6 +476,7 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
   }
   if (top->direct) return insertDirectly(*top, token, key, asElement);
   if (asElement != (top->kind == JsonKind::Array)) convert(*top, asElement ? JsonKind::Array : JsonKind::Object);
+  if (key) noteMemberKey(*top, key);
   NodeImage& image = pending_.emplace_back();
   image.key = key;
   if (!scalarImage(token, image)) {
@@ -683,8 +696,8 @@ void Scanner::dropDuplicateKeys(size_t first) {
   pending_.resize(kept);
 }
 
-bool Scanner::layOutMembers(size_t first, NodeImage& built) {
-  dropDuplicateKeys(first);
+bool Scanner::layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built) {
+  if (mayRepeatKeys) dropDuplicateKeys(first);
   const size_t count = pending_.size() - first;
   built.flags = kRunChildren;
   built.value.run = nullptr;
@@ -749,11 +762,13 @@ int32_t Scanner::pop() {
   const size_t image = top.image;
   const size_t firstChild = top.firstChild;
   const JsonKind kind = top.kind;
+  const bool mayRepeatKeys = top.mayRepeatKeys;
   frames_.pop_back();
   if (direct) return kParseOk;
   NodeImage built{};
   built.kind = kind;
-  const bool laidOut = kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, built);
+  const bool laidOut =
+      kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, mayRepeatKeys, built);
   if (!laidOut) return kParseOutOfMemory;
   pending_.resize(firstChild);
   if (node) {

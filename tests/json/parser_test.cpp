@@ -36,7 +36,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ParseCase{"", 0, "{}"}, ParseCase{"{ \"a\" : 1 , 'b' : \"x\" }", 0, "{\"a\":1,\"b\":\"x\"}"},
                     ParseCase{"{a: 1}", 0, "{\"a\":1}"}, ParseCase{"{\" a \": 1}", 0, "{\"a\":1}"},
                     ParseCase{"{\"\":1}", 0, "{\"\":1}"}, ParseCase{"{\"\":[]}", 0, "{\"\":[]}"},
-                    ParseCase{"{\"a\":1,\"b\":2,\"a\":3}", 0, "{\"a\":3,\"b\":2}"}, ParseCase{"[1,,2]", 0, "[1,2]"},
+                    ParseCase{"{\"a\":1,\"b\":2,\"a\":3}", 0, "{\"a\":3,\"b\":2}"},
+                    // The same key in a nested Object, before, between and after the repeats.
+                    ParseCase{"{\"a\":1,\"x\":{\"a\":2},\"a\":3}", 0, "{\"a\":3,\"x\":{\"a\":2}}"},
+                    ParseCase{"{\"x\":{\"a\":1},\"a\":2,\"a\":3}", 0, "{\"x\":{\"a\":1},\"a\":3}"},
+                    ParseCase{"{\"a\":{\"a\":1,\"a\":2},\"a\":[{\"a\":3}]}", 0, "{\"a\":[{\"a\":3}]}"}, ParseCase{"[1,,2]", 0, "[1,2]"},
                     ParseCase{"[,1]", 0, "[1]"}, ParseCase{"[]", 0, "[]"}, ParseCase{"[ ]", 0, "[]"},
                     ParseCase{"{\"a\":1,}", 0, "{\"a\":1,\"\":}"}, ParseCase{"{\"a\":1]", 0, "[1]"},
                     ParseCase{"{\"a\":1} xyz", 0, "{\"a\":1}"}, ParseCase{"{\"a\":1}{\"b\":2}", 0, "{\"a\":1,\"b\":2}"},
