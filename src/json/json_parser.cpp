@@ -712,14 +712,18 @@ bool Scanner::layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built) 
     built.aux = static_cast<uint16_t>(count);
     return true;
   }
-  auto* table = static_cast<MemberTable*>(heap_->allocate(sizeof(MemberTable)));
-  if (!table) return false;
+  // The table and its arrays from the stretch too (written whole here, the buckets by
+  // rebuildBuckets): the heap's lock and zero-filling were 1 % of the instructions of parsing
+  // twitter.json.
+  void* tableMemory = carveText(sizeof(MemberTable));
+  if (!tableMemory) return false;
+  auto* table = new (tableMemory) MemberTable{};
   NodeImage partial{};
   partial.kind = JsonKind::Object;
   partial.value.table = table;
   growthFor(static_cast<int32_t>(count), table->bucketCount, table->threshold);
-  table->order.items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
-  table->buckets = static_cast<int32_t*>(heap_->allocate(sizeof(int32_t) * table->bucketCount));
+  table->order.items = static_cast<JsonNode**>(carveText(sizeof(JsonNode*) * count));
+  table->buckets = static_cast<int32_t*>(carveText(sizeof(int32_t) * table->bucketCount));
   bool placed = table->order.items && table->buckets;
   table->order.capacity = static_cast<int32_t>(count);
   for (size_t k = 0; placed && k < count;) {
