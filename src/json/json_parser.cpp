@@ -92,9 +92,9 @@ size_t skipInside(const char16_t* text, size_t i, size_t length) {
 
 // An open container.
 struct Frame {
-  JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
-  size_t image;       // otherwise: its image among the pending children of the frame below
-  size_t firstChild;  // its own pending children start here
+  JsonNode* node;      // when placed: the target, or a container made inside a directly filled one
+  size_t image;        // otherwise: its image among the pending children of the frame below
+  size_t firstChild;   // its own pending children start here
   uint32_t number;     // in the order containers were opened (saturating)
   JsonKind kind;       // now: a commit of the other kind converts it
   bool direct;         // it had content when opened: its children go into `node` one by one
@@ -585,7 +585,8 @@ JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
 // The children of a container just placed learn where it is.
 void Scanner::adoptChildren(JsonNode* container) {
   if (container->flags & kRunChildren) {
-    for (int32_t k = 0; k < container->aux; ++k) runChildAt(container->kind, container->value.run, k)->parent = container;
+    for (int32_t k = 0; k < container->aux; ++k)
+      runChildAt(container->kind, container->value.run, k)->parent = container;
     return;
   }
   if (!container->value.list) return;
