@@ -55,10 +55,12 @@ inline constexpr char kMutedGroup[] = "2";
 inline constexpr char kMutedFriend[] = "1";
 
 // The data directory through which every layer above reads and writes the data files. Every
-// change reports whether it happened; a caller that goes on regardless says so.
+// change reports whether it happened; a caller that goes on regardless says so. A folder with
+// no directory (the plugin's before Init has fixed it) touches no file: reads give their
+// fallback or nothing, changes fail.
 class DataFolder {
  public:
-  // `directory` ends with the path separator.
+  // `directory` ends with the path separator, or is empty.
   DataFolder(std::string directory, IniStore& store, os::FileSystem& files)
       : directory_(std::move(directory)), store_(&store), files_(&files) {}
 
@@ -94,6 +96,8 @@ class DataFolder {
   [[nodiscard]] bool appendLines(std::string_view file, std::string_view lines) const;
 
  private:
+  bool fixed() const { return !directory_.empty(); }
+
   std::string directory_;
   IniStore* store_;
   os::FileSystem* files_;

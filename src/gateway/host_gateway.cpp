@@ -1,23 +1,47 @@
 #include "gateway/host_gateway.h"
 
+#include <utility>
+
 #include "gateway/host_call.h"
 #include "gateway/host_operations.h"
+#include "os/mutex.h"
 
 namespace corvalin::gateway {
 
 using namespace operations;
 
-HostGateway::HostGateway() = default;
+// The table in force. A load replaces the pointer and never touches a table that is out: a
+// reader keeps its own hold, and the last one to let a table go frees it.
+struct HostGateway::Tables {
+  os::Mutex mutex;
+  std::shared_ptr<const json::JsonObject> current GUARDED_BY(mutex) = std::make_shared<const json::JsonObject>();
+};
 
-HostGateway::HostGateway(const HostGateway& other) : table_(other.table_) {}
+HostGateway::HostGateway() : tables_(std::make_shared<Tables>()) {}
 
-HostGateway::~HostGateway() { table_.clear(); }
+HostGateway::HostGateway(const HostGateway& other) = default;
 
-bool HostGateway::loadTable(std::string_view text) { return static_cast<bool>(table_.parse(text)); }
+HostGateway::~HostGateway() = default;
+
+bool HostGateway::loadTable(std::string_view text) {
+  if (text.empty()) return true;
+  auto fresh = std::make_shared<json::JsonObject>();
+  const bool parsed = static_cast<bool>(fresh->parse(text));
+  std::shared_ptr<const json::JsonObject> published = parsed ? std::move(fresh) : std::make_shared<json::JsonObject>();
+  std::shared_ptr<const json::JsonObject> replaced;  // freed outside the lock, unless a call still holds it
+  os::MutexLock lock(tables_->mutex);
+  replaced = std::exchange(tables_->current, std::move(published));
+  return parsed;
+}
+
+std::shared_ptr<const json::JsonObject> HostGateway::currentTable() const {
+  os::MutexLock lock(tables_->mutex);
+  return tables_->current;
+}
 
 // On Win32 the word keeps the low 32 bits of the table's value; natively the whole address.
 HostWord HostGateway::resolveOperation(std::u16string_view name) const {
-  return static_cast<HostWord>(table_.getIntegerW(name));
+  return static_cast<HostWord>(currentTable()->getIntegerW(name));
 }
 
 template <const auto& operation, typename... Arguments>
@@ -123,15 +147,23 @@ int32_t HostGateway::recallChannelMessage(std::string_view a, std::string_view b
   return call<kRecallChannelMessage>(a, b, c);
 }
 
-std::optional<std::string> HostGateway::trySendGroupMessage(std::string_view target, std::string_view content,
-                                                            std::string_view third, std::string_view reference) const {
-  return tryCall<kSendGroupMessage>(target, content, third, reference);
+namespace {
+
+SendOutcome outcomeOf(const std::optional<std::string>& answer) {
+  if (!answer) return SendOutcome::kUnavailable;
+  return isRateLimitAnswer(*answer) ? SendOutcome::kRateLimited : SendOutcome::kDelivered;
 }
 
-std::optional<std::string> HostGateway::trySendPrivateMessage(std::string_view target, std::string_view content,
-                                                              std::string_view third,
-                                                              std::string_view reference) const {
-  return tryCall<kSendPrivateMessage>(target, content, third, reference);
+}  // namespace
+
+SendOutcome HostGateway::trySendGroupMessage(std::string_view target, std::string_view content, std::string_view third,
+                                             std::string_view reference) const {
+  return outcomeOf(tryCall<kSendGroupMessage>(target, content, third, reference));
+}
+
+SendOutcome HostGateway::trySendPrivateMessage(std::string_view target, std::string_view content,
+                                               std::string_view third, std::string_view reference) const {
+  return outcomeOf(tryCall<kSendPrivateMessage>(target, content, third, reference));
 }
 
 }  // namespace corvalin::gateway

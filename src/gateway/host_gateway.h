@@ -8,16 +8,19 @@
 // (an empty or left-out text as a pointer to a NUL byte, never null); text results are
 // copied right after the call (null gives the empty text). An unavailable operation (no
 // member, a value that is not a number, address 0) calls nothing and gives the empty text,
-// false or 0. After loadTable the gateway is only read, so any thread may call it.
+// false or 0. The table is immutable once loaded: loadTable publishes a new one, and each
+// call uses the table it started with, so any thread may call while another loads.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "gateway/host_abi.h"
+#include "gateway/send_outcome.h"
 #include "json/json_object.h"
 
 namespace corvalin::gateway {
@@ -25,12 +28,15 @@ namespace corvalin::gateway {
 class HostGateway {
  public:
   HostGateway();                          // a document-less table: every operation unavailable
-  HostGateway(const HostGateway& other);  // copy: shares the table's document
+  HostGateway(const HostGateway& other);  // copy: shares the table, and every later load of it
   HostGateway& operator=(const HostGateway&) = delete;
-  ~HostGateway();  // destroy: clear on the table, then release it
+  // Releases its hold on the table, which goes once no copy and no call still uses it.
+  ~HostGateway();
 
-  // Parses the host function table (code page 936 JSON text) into the table; true when the
-  // parser's result code is 0. The empty text succeeds and leaves the table as it was.
+  // Parses the host function table (code page 936 JSON text) into a new table and publishes
+  // it; true when the parser's result code is 0. A text that does not parse publishes an empty
+  // table; the empty text succeeds and leaves the table as it was. Calls under way keep the
+  // table they started with.
   bool loadTable(std::string_view text);
 
   // The address of the named operation, looked up anew on every call; 0 when unavailable. The
@@ -72,12 +78,12 @@ class HostGateway {
   int32_t recallGroupMessage(std::string_view a, std::string_view b) const;
   int32_t recallChannelMessage(std::string_view a, std::string_view b, bool c = false) const;
 
-  // The two send operations with their outcome visible: the host's answer, or nothing when
-  // the operation is unavailable and no call was made.
-  std::optional<std::string> trySendGroupMessage(std::string_view target, std::string_view content,
-                                                 std::string_view third = {}, std::string_view reference = {}) const;
-  std::optional<std::string> trySendPrivateMessage(std::string_view target, std::string_view content,
-                                                   std::string_view third = {}, std::string_view reference = {}) const;
+  // The two send operations with their outcome: unavailable (nothing called), refused for the
+  // rate limit or delivered, the host's answer read as the script reader reads it.
+  SendOutcome trySendGroupMessage(std::string_view target, std::string_view content, std::string_view third = {},
+                                  std::string_view reference = {}) const;
+  SendOutcome trySendPrivateMessage(std::string_view target, std::string_view content, std::string_view third = {},
+                                    std::string_view reference = {}) const;
 
  private:
   // The one call mechanism: marshal, resolve by the operation's name, invoke. tryCall gives
@@ -87,7 +93,10 @@ class HostGateway {
   template <const auto& operation, typename... Arguments>
   auto tryCall(const Arguments&... arguments) const;
 
-  json::JsonObject table_;
+  struct Tables;
+  std::shared_ptr<const json::JsonObject> currentTable() const;
+
+  std::shared_ptr<Tables> tables_;  // shared by the copies
 };
 
 }  // namespace corvalin::gateway

@@ -1,5 +1,9 @@
 #include "os/cancellable_worker.h"
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 namespace corvalin::os {
 
 bool StopToken::stopRequested() const {
@@ -30,37 +34,155 @@ void StopToken::wake() {
   changed_.notifyAll();
 }
 
-std::unique_ptr<CancellableWorker> CancellableWorker::start(Clock& clock, Routine routine) {
-  std::unique_ptr<CancellableWorker> worker(new CancellableWorker());
-  worker->token_ = std::make_shared<StopToken>(clock);
-  worker->thread_ = Thread::start([token = worker->token_, finished = worker->finished_, r = std::move(routine)] {
-    // Finished also when the routine throws (the thread swallows what it throws).
-    struct MarkFinished {
-      std::atomic<bool>& finished;
-      ~MarkFinished() { finished.store(true); }
-    } mark{*finished};
-    r(*token);
-  });
-  if (!worker->thread_) return nullptr;
-  return worker;
-}
+// Shared with the thread, so that a thread let go by the destructor uses nothing freed.
+struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker::Core> {
+  Core(const Platform& p, Turn t) : platform(p), turn(std::move(t)) {}
 
-void CancellableWorker::requestStop() { token_->requestStop(); }
-
-void CancellableWorker::join() {
-  if (!thread_->joinable()) return;
-  if (thread_->isCurrent()) {
-    thread_->detach();
-    return;
+  // The thread's life: turns and waits while it is the worker's current thread (`mine` is
+  // the generation it was started in) and the worker is open.
+  // The thread decides to leave and says so under one lock, so that a wake in between is
+  // never taken by a thread on its way out.
+  void loop(uint64_t mine) EXCLUDES(mutex) {
+    for (;;) {
+      {
+        MutexLock lock(mutex);
+        if (closed || generation != mine) return leave(mine);
+        woken = false;
+      }
+      std::optional<std::chrono::milliseconds> wait;
+      try {
+        wait = turn();
+      } catch (...) {
+        MutexLock lock(mutex);
+        leave(mine);
+        throw;
+      }
+      StopToken nap(platform.clock());
+      {
+        MutexLock lock(mutex);
+        if (closed || generation != mine) return leave(mine);
+        if (woken) continue;
+        if (!wait) return leave(mine);
+        napping = &nap;
+      }
+      std::ignore = nap.waitFor(*wait);
+      MutexLock lock(mutex);
+      napping = nullptr;
+    }
   }
-  thread_->join();
-}
 
-bool CancellableWorker::running() const { return !finished_->load(); }
+  // A thread let go that no stop has taken to join lets itself go for good as it leaves.
+  void leave(uint64_t mine) REQUIRES(mutex) {
+    if (generation == mine) {
+      active = false;
+      return;
+    }
+    for (auto it = letGo.begin(); it != letGo.end(); ++it) {
+      if (!(*it)->isCurrent()) continue;
+      (*it)->detach();
+      letGo.erase(it);
+      return;
+    }
+  }
+
+  void cutWait() REQUIRES(mutex) {
+    if (napping) napping->requestStop();
+  }
+
+  const Platform& platform;
+  const Turn turn;
+  mutable Mutex mutex;
+  std::unique_ptr<Thread> thread GUARDED_BY(mutex);              // the thread started last, until joined
+  std::vector<std::unique_ptr<Thread>> letGo GUARDED_BY(mutex);  // stopped from inside, not yet joined
+  // Grows when a thread is let go unjoined: that thread then takes no further turn.
+  uint64_t generation GUARDED_BY(mutex) = 0;
+  bool active GUARDED_BY(mutex) = false;  // the current thread runs its loop
+  bool woken GUARDED_BY(mutex) = false;   // work arrived since the current turn began
+  bool closed GUARDED_BY(mutex) = false;
+  StopToken* napping GUARDED_BY(mutex) = nullptr;  // the wait between turns
+};
+
+CancellableWorker::CancellableWorker(const Platform& platform, Turn turn)
+    : core_(std::make_shared<Core>(platform, std::move(turn))) {}
 
 CancellableWorker::~CancellableWorker() {
-  token_->requestStop();
-  thread_->detach();
+  MutexLock lock(core_->mutex);
+  core_->closed = true;
+  core_->cutWait();
+  ++core_->generation;
+  core_->active = false;
+  if (core_->thread) core_->thread->detach();
+  for (auto& thread : core_->letGo) thread->detach();
+}
+
+void CancellableWorker::wake() {
+  std::unique_ptr<Thread> ended;
+  {
+    MutexLock lock(core_->mutex);
+    if (core_->closed) return;
+    core_->woken = true;
+    if (core_->active) {
+      core_->cutWait();
+      return;
+    }
+    // The thread before has left its loop: it is joined below, outside the lock.
+    ended = std::move(core_->thread);
+    const uint64_t mine = core_->generation;
+    core_->thread = Thread::start([core = core_->shared_from_this(), mine] { core->loop(mine); });
+    core_->active = core_->thread != nullptr;
+  }
+  if (ended) ended->join();
+}
+
+void CancellableWorker::requestStop() {
+  MutexLock lock(core_->mutex);
+  core_->closed = true;
+  core_->cutWait();
+}
+
+bool CancellableWorker::stop() {
+  std::vector<std::unique_ptr<Thread>> ending;
+  {
+    MutexLock lock(core_->mutex);
+    core_->closed = true;
+    core_->cutWait();
+    std::unique_ptr<Thread> current = std::move(core_->thread);
+    if (current && current->isCurrent()) {
+      // A thread cannot join itself: it is let go, ends after the turn it is in, and the next
+      // stop from another thread joins it.
+      ++core_->generation;
+      core_->active = false;
+      core_->letGo.push_back(std::move(current));
+      return false;
+    }
+    if (current) ending.push_back(std::move(current));
+    for (auto& thread : core_->letGo) {
+      if (!thread->isCurrent()) ending.push_back(std::move(thread));
+    }
+    std::erase(core_->letGo, nullptr);
+  }
+  for (auto& thread : ending) thread->join();
+  return true;
+}
+
+void CancellableWorker::reopen() {
+  MutexLock lock(core_->mutex);
+  core_->closed = false;
+}
+
+bool CancellableWorker::running() const {
+  MutexLock lock(core_->mutex);
+  return core_->active;
+}
+
+bool CancellableWorker::gone() const {
+  MutexLock lock(core_->mutex);
+  return !core_->active && core_->letGo.empty();
+}
+
+bool CancellableWorker::onWorkerThread() const {
+  MutexLock lock(core_->mutex);
+  return core_->thread && core_->thread->isCurrent();
 }
 
 }  // namespace corvalin::os

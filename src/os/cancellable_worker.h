@@ -1,9 +1,11 @@
-// The OS seam: a worker thread that can be ended but is never killed. Ending it wakes its
-// wait; it then performs none of its remaining steps, and the ender joins it.
+// The OS seam: the one worker of the plugin. A thread that exists only while it has work,
+// waits on the platform's clock between its turns, and is never killed: a wake (new work) or
+// a stop cuts its wait short, a stopped worker takes no further turn, and the thread is
+// joined outside every lock.
 #pragma once
 
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,15 +16,14 @@
 
 namespace corvalin::os {
 
-// What a worker's routine sees: waits on the worker's clock that end early when the worker
-// is ended.
+// One wait on a clock, which a stop ends early.
 class StopToken {
  public:
   explicit StopToken(Clock& clock) : clock_(&clock) {}
   StopToken(const StopToken&) = delete;
   StopToken& operator=(const StopToken&) = delete;
 
-  // Waits up to `duration`; true when the full time passed, false when the worker was ended.
+  // Waits up to `duration`; true when the full time passed, false when the token was stopped.
   [[nodiscard]] bool waitFor(std::chrono::milliseconds duration) { return clock_->waitFor(*this, duration); }
   bool stopRequested() const EXCLUDES(mutex_);
   void requestStop() EXCLUDES(mutex_);
@@ -42,39 +43,43 @@ class StopToken {
 
 class CancellableWorker {
  public:
-  using Routine = std::function<void(StopToken&)>;
+  // One turn of the work, on the worker's thread: how long to wait before the next turn, or
+  // nothing when no work is left (the thread then ends; the next wake starts another). It
+  // must not throw.
+  using Turn = std::function<std::optional<std::chrono::milliseconds>()>;
 
-  // Starts the routine on a new thread, its waits on `clock`; nothing when the thread cannot
-  // be started.
-  static std::unique_ptr<CancellableWorker> start(Clock& clock, Routine routine);
-
-  // Asks the routine to end: its wait returns at once. Does not wait for it.
-  void requestStop();
-  // Waits until the routine has returned. Called from the worker's own thread it lets the
-  // thread go instead, since a thread cannot join itself.
-  void join();
-  // Both: ends the worker.
-  void stop() {
-    requestStop();
-    join();
-  }
-
-  // True while the routine has not returned.
-  bool running() const;
-
-  // Destruction without join() (the loader's detach path, where joining would deadlock)
-  // asks the routine to stop and lets the thread go.
+  // Its waits are on the platform's clock as it is when the worker waits.
+  CancellableWorker(const Platform& platform, Turn turn);
+  // Never joins (at unload a join could deadlock the loader): a thread still running is asked
+  // to end and let go, and keeps what it uses alive. stop() is the way to end it.
   ~CancellableWorker();
-
   CancellableWorker(const CancellableWorker&) = delete;
   CancellableWorker& operator=(const CancellableWorker&) = delete;
 
- private:
-  CancellableWorker() = default;
+  // There is new work: the next turn comes at once, on the waiting thread or on a new one.
+  // Nothing while stopped.
+  void wake();
+  // Closes the worker: no turn starts any more and a wait ends at once; returns without
+  // waiting for a turn under way.
+  void requestStop();
+  // Closes it and waits until its thread has ended (a turn under way ends first); true then.
+  // Called on the worker's own thread it lets the thread go instead, to end after its turn,
+  // and returns false; the next stop from another thread waits for that thread too.
+  bool stop();
+  // Takes work again after a stop.
+  void reopen();
 
-  std::shared_ptr<StopToken> token_;
-  std::shared_ptr<std::atomic<bool>> finished_ = std::make_shared<std::atomic<bool>>(false);
-  std::unique_ptr<Thread> thread_;
+  // True while a thread runs turns or waits between them.
+  bool running() const;
+  // True once no thread of it is left in its loop: none runs turns, and every thread let go
+  // from inside has left.
+  bool gone() const;
+  // True on the thread that runs the turns.
+  bool onWorkerThread() const;
+
+ private:
+  struct Core;
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace corvalin::os

@@ -2,6 +2,7 @@
 // that the POSIX emulation of the compiler's runtime is not involved; natively std::thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -30,5 +31,8 @@ class Thread {
   struct Native;
   std::unique_ptr<Native> native_;
 };
+
+// The calling thread's identity, unique among the threads alive.
+uint64_t currentThreadId();
 
 }  // namespace corvalin::os

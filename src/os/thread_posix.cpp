@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <system_error>
 #include <thread>
 
@@ -39,5 +41,7 @@ bool Thread::joinable() const { return native_->thread.joinable(); }
 bool Thread::isCurrent() const { return native_->thread.get_id() == std::this_thread::get_id(); }
 
 Thread::~Thread() { detach(); }
+
+uint64_t currentThreadId() { return static_cast<uint64_t>(pthread_self()); }
 
 }  // namespace corvalin::os

@@ -54,4 +54,6 @@ bool Thread::isCurrent() const { return native_->id == GetCurrentThreadId(); }
 
 Thread::~Thread() { detach(); }
 
+uint64_t currentThreadId() { return GetCurrentThreadId(); }
+
 }  // namespace corvalin::os

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "json/json_nesting.h"
 #include "os/codec.h"
-#include "script/json_nesting.h"
 #include "script/script_prelude.h"
 
 namespace corvalin::script {
@@ -56,7 +56,7 @@ ScriptError tooDeepError() {
   ScriptError error;
   error.number = -1;
   error.source = "ScriptJson";
-  error.description = "JSON nested deeper than " + std::to_string(kJsonNestingLimit) + " levels";
+  error.description = "JSON nested deeper than " + std::to_string(json::kJsonNestingLimit) + " levels";
   return error;
 }
 
@@ -238,7 +238,7 @@ bool ScriptJson::runWithText(const std::u16string& text, const std::string& expr
 
 bool ScriptJson::runWithJson(std::string_view json, const std::string& expression, ScriptError* error) {
   const std::u16string text = os::toWide(json);
-  if (!withinJsonNesting(text)) {
+  if (!json::withinJsonNesting(text)) {
     if (error) *error = tooDeepError();
     return false;
   }

@@ -27,7 +27,7 @@ class ScriptJson {
   // A fresh engine with the helpers installed and an empty document.
   void setUp();
   // Replaces the engine and reads `json` into the document; true when the document is not
-  // null. A text nested deeper than kJsonNestingLimit levels is refused unread, like one
+  // null. A text nested deeper than json::kJsonNestingLimit levels is refused unread, like one
   // that does not parse. `error`, when given, receives the error of the reading.
   bool load(std::string_view json, ScriptError* error = nullptr);
   bool clearDocument();

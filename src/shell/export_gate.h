@@ -1,8 +1,12 @@
 // The door every export passes: Uninit closes it, so that a call that enters afterwards
 // returns its default at once, and waits until the calls already inside have left; only then
 // are the workers stopped, so no handler can start a worker after they were. Init opens it
-// again.
+// again. Uninit called from inside an export (a host function that calls it before it
+// returns) does not wait for the calls of its own thread: they are the call it is in.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "os/mutex.h"
 
@@ -26,18 +30,22 @@ class ExportGate {
     const bool admitted_;
   };
 
-  // Closes the door and waits until every call inside has left. Nothing enters meanwhile.
+  // Closes the door and waits until every call inside has left, but those of the calling
+  // thread. Nothing enters meanwhile.
   void closeAndDrain() EXCLUDES(mutex_);
   void open() EXCLUDES(mutex_);
+  // Closed, and no call inside.
+  bool closedAndEmpty() const EXCLUDES(mutex_);
 
  private:
   bool enter() EXCLUDES(mutex_);
   void leave() EXCLUDES(mutex_);
+  size_t othersInside(uint64_t thread) const REQUIRES(mutex_);
 
-  os::Mutex mutex_;
+  mutable os::Mutex mutex_;
   os::CondVar left_;
   bool closed_ GUARDED_BY(mutex_) = false;
-  int inside_ GUARDED_BY(mutex_) = 0;
+  std::vector<uint64_t> inside_ GUARDED_BY(mutex_);  // the thread of each call inside
 };
 
 }  // namespace corvalin::shell

@@ -2,10 +2,11 @@
 // copies the host's texts, hands them to the monitor with the one state, and returns what the
 // handler returns; nothing it throws reaches the host.
 #include "monitor/chat/host_text.h"
-#include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
+#include "monitor/message_handler.h"
 #include "monitor/state/internal_error.h"
 #include "os/platform.h"
+#include "os/thread.h"
 #include "shell/lifecycle.h"
 #include "shell/plugin_abi.h"
 #include "shell/plugin_identity.h"
@@ -34,8 +35,22 @@ Result guarded(Result fallback, Work&& work) noexcept {
   const corvalin::shell::ExportGate::Pass pass(module.gate);
   if (!pass) return fallback;
   module.quiet = false;
-  return corvalin::monitor::withErrorBarrier(module.state, fallback, [&] { return work(module.state); });
+  // A stop line waits for the calls inside, so that what they still send is counted in it.
+  const corvalin::monitor::Outbox::Caller caller(module.state.outbox);
+  return corvalin::monitor::withErrorBarrier(module.state.gateway, fallback, [&] { return work(module.state); });
 }
+
+// Marks the thread that is inside Init or Uninit while it lives.
+class LifecycleTurn {
+ public:
+  LifecycleTurn(PluginModule& module, uint64_t thread) : module_(module) { module_.lifecycleThread = thread; }
+  ~LifecycleTurn() { module_.lifecycleThread = 0; }
+  LifecycleTurn(const LifecycleTurn&) = delete;
+  LifecycleTurn& operator=(const LifecycleTurn&) = delete;
+
+ private:
+  PluginModule& module_;
+};
 
 template <typename Work>
 void guarded(Work&& work) noexcept {
@@ -47,10 +62,16 @@ void guarded(Work&& work) noexcept {
 
 }  // namespace
 
+// Init called from inside Init or Uninit on the same thread (from a host function the plugin
+// called meanwhile) does nothing: it would wait for itself.
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
   PluginModule& module = pluginModule();
+  const uint64_t thread = corvalin::os::currentThreadId();
+  if (module.lifecycleThread.load() == thread) return 0;
   {
     corvalin::os::MutexLock lock(module.lifecycle);
+    const LifecycleTurn turn(module, thread);
+    module.state.reopenWorkers();
     module.gate.open();
   }
   return guarded(0, [&](PluginState& state) {
@@ -59,16 +80,26 @@ CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer
   });
 }
 
+// Called from inside a host function (on a callback's thread or a worker's) it returns: it
+// cannot wait for the call it is in, which ends after that host function returns. While
+// another Uninit is under way (maybe waiting for the very worker that calls this one) it
+// returns at once: that one ends the plugin.
 CORVALIN_EXPORT void CORVALIN_CALL Uninit() {
   PluginModule& module = pluginModule();
+  if (module.uninitUnderWay.exchange(true)) return;
+  struct Done {
+    PluginModule& module;
+    ~Done() { module.uninitUnderWay = false; }
+  } done{module};
+  const uint64_t thread = corvalin::os::currentThreadId();
   corvalin::os::MutexLock lock(module.lifecycle);
+  const LifecycleTurn turn(module, thread);
   module.gate.closeAndDrain();
   bool ended = false;
-  corvalin::monitor::withErrorBarrier(module.state, [&] {
-    corvalin::shell::uninitPlugin(module.state);
-    ended = true;
-  });
-  // Workers that an exception may have left running keep the module from being freed.
+  corvalin::monitor::withErrorBarrier(module.state.gateway,
+                                      [&] { ended = corvalin::shell::uninitPlugin(module.state); });
+  // Workers that an exception may have left running, or that called Uninit themselves and end
+  // after it, keep the module from being freed.
   if (ended) module.quiet = true;
 }
 
@@ -107,8 +138,8 @@ CORVALIN_EXPORT int CORVALIN_CALL onEventMsg(HostText, HostText type, HostText g
                                              HostText eventId, HostText buttonData, HostText eventJson) {
   return guarded(0, [&](PluginState& state) {
     return corvalin::monitor::handleEvent(
-        state, {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
-                HostTextCopy(buttonData), HostTextCopy(eventJson)});
+        state.eventContext(), {HostTextCopy(type), HostTextCopy(group), HostTextCopy(operatorId), HostTextCopy(eventId),
+                               HostTextCopy(buttonData), HostTextCopy(eventJson)});
   });
 }
 

@@ -42,24 +42,16 @@ void enablePlugin(monitor::PluginState& state) {
   // A master changed in the settings window meanwhile: the session follows, as at a binding.
   const bool changed = !state.masterId.equals("") && !state.masterId.equals(master);
   state.masterId.set(master);
-  if (changed) monitor::endSession(state);
-  monitor::tellRestartedSession(state);
+  if (changed) monitor::endSession(state.sessionContext());
+  monitor::tellRestartedSession(state.sessionContext());
 }
 
-void uninitPlugin(monitor::PluginState& state) {
-  // Every worker is asked to end, and the line counting the sends dropped is written, before
-  // any worker is waited for: a slow host then delays Uninit by about one call.
-  state.repeatSenders.requestStop();
-  state.cleanupWorker.end();
-  state.sessionWorker.end();
-  state.outbox.beginStop();
-  state.repeatSenders.stop();
-  state.cleanupWorker.join();
-  state.sessionWorker.join();
-  state.outbox.stop();
+bool uninitPlugin(monitor::PluginState& state) {
+  const bool ended = state.stopWorkers();
   const datafiles::DataFolder folder = state.dataFolder();
   std::ignore = folder.remove(datafiles::kRepeatFile);
-  monitor::closeSessionForRestart(state);
+  monitor::closeSessionForRestart(state.sessionContext());
+  return ended;
 }
 
 const char* pluginVersion(monitor::PluginState& state) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 
 namespace corvalin::shell {
 
@@ -16,10 +16,11 @@ int initPlugin(monitor::PluginState& state, char* nameBuffer, char* descriptionB
 // replaced meanwhile ends); tells the chat of a session that the last Uninit ended.
 void enablePlugin(monitor::PluginState& state);
 
-// Uninit: ends the tracked workers, drops the sends still waiting (one line in the host's log
-// counts them) and deletes the transient files, keeping a note of an open session for the
-// next Enable.
-void uninitPlugin(monitor::PluginState& state);
+// Uninit: ends the workers, drops the sends still waiting (one line in the host's log counts
+// them) and deletes the transient files, keeping a note of an open session for the next
+// Enable. False when a worker called it and so could not be waited for (it ends after its
+// current call).
+bool uninitPlugin(monitor::PluginState& state);
 
 // GetPluginVersion: the version text, valid until the next call.
 const char* pluginVersion(monitor::PluginState& state);

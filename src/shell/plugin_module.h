@@ -4,8 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 #include "shell/export_gate.h"
 
 namespace corvalin::shell {
@@ -15,6 +16,12 @@ struct PluginModule {
   ExportGate gate;
   // Init and Uninit one at a time: Init opens the door only once Uninit has ended the workers.
   os::Mutex lifecycle;
+  // The thread inside Init or Uninit, 0 when none: Init called again from there (from a host
+  // function the plugin called meanwhile) would wait for itself.
+  std::atomic<uint64_t> lifecycleThread{0};
+  // One Uninit at a time: another one returns at once, since the one under way may be waiting
+  // for the thread that calls it.
+  std::atomic<bool> uninitUnderWay{false};
   // Nothing of the plugin runs: no export is inside and no worker is left (Uninit ended them,
   // or no export has been called since the module loaded).
   std::atomic<bool> quiet{true};
@@ -22,8 +29,9 @@ struct PluginModule {
 
 PluginModule& pluginModule();
 
-// The module's teardown. The state is released only when it is quiet: a host that unloads
-// without Uninit, or a process that exits with workers waiting, leaves it, because freeing
+// The module's teardown. The state is released only when it is quiet (or its door is closed
+// and the workers an Uninit from their own call could not wait for have left since): a host
+// that unloads without Uninit, or a process that exits with workers waiting, leaves it, because freeing
 // what a thread may still use (or waiting for a lock a thread killed at exit may hold) would
 // take the host down.
 void releasePluginModule();

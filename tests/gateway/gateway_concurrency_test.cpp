@@ -88,5 +88,50 @@ TEST(GatewayConcurrency, EightThreadsLoseNoCallAndMixNoArguments) {
   EXPECT_EQ(loggedIn, total);
 }
 
+// Loads while four threads send, as a host that calls Init again while the plugin resends: each
+// call uses the table it started with, so it reaches one of the tables' functions (or none,
+// after a table that did not parse) and nothing else; no table is freed under a call.
+TEST(GatewayConcurrency, CallsWhileTablesAreLoadedUseOneWholeTableEach) {
+  HostGateway gateway;
+  const std::string first = tableText({{"发送群消息", decimal(recorderAddress<6, kText, T, T, T, T>())}});
+  const std::string second = tableText({{"发送群消息", decimal(recorderAddress<7, kText, T, T, T, T>())},
+                                        {"输出日志", decimal(recorderAddress<1, kText, T>())}});
+  ASSERT_TRUE(gateway.loadTable(first));
+  callLog().take();
+  constexpr int kThreads = 4;
+  constexpr int kLoads = 20000;
+  std::atomic<bool> loading{true};
+  std::vector<std::map<std::string, int>> results(kThreads);
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kThreads; ++t) {
+    senders.emplace_back([&, t] {
+      do {
+        ++results[t][gateway.sendGroupMessage("群", "内容", {}, "引用")];
+      } while (loading.load());
+    });
+  }
+  for (int load = 0; load < kLoads; ++load) {
+    const bool parsed = gateway.loadTable(load % 3 == 0 ? first : load % 3 == 1 ? second : "{\"发送群消息\":");
+    EXPECT_EQ(parsed, load % 3 != 2);
+  }
+  loading = false;
+  for (std::thread& sender : senders) sender.join();
+
+  std::map<std::string, int> seen;
+  for (const auto& perThread : results)
+    for (const auto& [result, count] : perThread) seen[result] += count;
+  int reached = 0;
+  for (const RecordedCall& call : callLog().take()) {
+    EXPECT_TRUE(call.function == 6 || call.function == 7) << call.function;
+    EXPECT_EQ(call.arguments, (std::vector<std::string>{"群", "内容", "", "引用"}));
+    ++reached;
+  }
+  for (const auto& [result, count] : seen) {
+    EXPECT_TRUE(result == recordedResult(6) || result == recordedResult(7) || result.empty()) << result;
+  }
+  EXPECT_EQ(reached, seen[recordedResult(6)] + seen[recordedResult(7)]);
+  EXPECT_GT(reached, 0);
+}
+
 }  // namespace
 }  // namespace corvalin::gateway

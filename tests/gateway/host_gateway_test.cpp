@@ -388,12 +388,17 @@ TEST_F(HostGatewayTest, MarkdownParametersReachTheHostAsTheirJsonArray) {
   }
 }
 
-// A send operation's host function that answers with a null pointer: delivered, with no text.
+// Send operations' host functions that answer with a null pointer (delivered, with no text)
+// and with the platform's refusal.
 HostWord CORVALIN_HOST_CALL answersNothing(HostWord, HostWord, HostWord, HostWord) { return 0; }
+HostWord CORVALIN_HOST_CALL answersRateLimit(HostWord, HostWord, HostWord, HostWord) {
+  static const std::string refusal = std::string("{\"code\":22,\"message\":\"") + kRateLimitMessage + "\"}";
+  return reinterpret_cast<HostWord>(refusal.c_str());
+}
 
-TEST_F(HostGatewayTest, OutcomeAwareSendsTellAnUnavailableOperationFromAnEmptyAnswer) {
-  using TrySend = std::optional<std::string> (HostGateway::*)(std::string_view, std::string_view, std::string_view,
-                                                              std::string_view) const;
+TEST_F(HostGatewayTest, OutcomeAwareSendsTellUnavailableRefusedAndDelivered) {
+  using TrySend =
+      SendOutcome (HostGateway::*)(std::string_view, std::string_view, std::string_view, std::string_view) const;
   struct Send {
     const char* name;
     TrySend send;
@@ -409,27 +414,32 @@ TEST_F(HostGatewayTest, OutcomeAwareSendsTellAnUnavailableOperationFromAnEmptyAn
     struct Case {
       const char* label;
       std::string table;
-      std::optional<std::string> answer;
+      SendOutcome outcome;
+      bool recorded;
     };
     const std::string other = operation.name == std::string("发送群消息") ? "发送单聊消息" : "发送群消息";
     const Case cases[] = {
-        {"its host function", tableText({{operation.name, decimal(operation.recorder)}}),
-         recordedResult(operation.function)},
+        {"its host function", tableText({{operation.name, decimal(operation.recorder)}}), SendOutcome::kDelivered,
+         true},
         {"a host function answering null",
-         tableText({{operation.name, decimal(reinterpret_cast<HostWord>(&answersNothing))}}), ""},
-        {"missing", tableText({{other, decimal(operation.recorder)}}), std::nullopt},
-        {"address as a string", tableText({{operation.name, "\"" + decimal(operation.recorder) + "\""}}), std::nullopt},
-        {"address 0", tableText({{operation.name, "0"}}), std::nullopt},
+         tableText({{operation.name, decimal(reinterpret_cast<HostWord>(&answersNothing))}}), SendOutcome::kDelivered,
+         false},
+        {"a host function refusing",
+         tableText({{operation.name, decimal(reinterpret_cast<HostWord>(&answersRateLimit))}}),
+         SendOutcome::kRateLimited, false},
+        {"missing", tableText({{other, decimal(operation.recorder)}}), SendOutcome::kUnavailable, false},
+        {"address as a string", tableText({{operation.name, "\"" + decimal(operation.recorder) + "\""}}),
+         SendOutcome::kUnavailable, false},
+        {"address 0", tableText({{operation.name, "0"}}), SendOutcome::kUnavailable, false},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.label);
       HostGateway gateway;
       ASSERT_TRUE(gateway.loadTable(c.table));
-      EXPECT_EQ((gateway.*operation.send)("目标", "内容", {}, "引用"), c.answer);
+      EXPECT_EQ((gateway.*operation.send)("目标", "内容", {}, "引用"), c.outcome);
       const std::vector<RecordedCall> expected =
-          c.answer == recordedResult(operation.function)
-              ? std::vector<RecordedCall>{{operation.function, {"目标", "内容", "", "引用"}}}
-              : std::vector<RecordedCall>{};
+          c.recorded ? std::vector<RecordedCall>{{operation.function, {"目标", "内容", "", "引用"}}}
+                     : std::vector<RecordedCall>{};
       EXPECT_EQ(callLog().take(), expected);
     }
   }

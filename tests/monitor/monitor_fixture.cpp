@@ -13,12 +13,7 @@ MonitorTest::MonitorTest() {
   EXPECT_TRUE(state.gateway.loadTable(host.tableText()));
 }
 
-MonitorTest::~MonitorTest() {
-  state.repeatSenders.stop();
-  state.sessionWorker.join();
-  state.cleanupWorker.join();
-  state.outbox.stop();
-}
+MonitorTest::~MonitorTest() { state.stopWorkers(); }
 
 void MonitorTest::bindMaster(const std::string& id) { state.masterId.set(id); }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "monitor/commands/message_handler.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/message_handler.h"
+#include "monitor/plugin_state.h"
 #include "support/fake_host.h"
 #include "support/manual_clock.h"
 #include "support/temp_folder.h"

@@ -4,11 +4,7 @@
 
 namespace corvalin::monitor {
 
-RepeatTest::RepeatTest() = default;
-
-RepeatTest::~RepeatTest() { state.repeatSenders.stop(); }
-
-int RepeatTest::event(const HostEvent& event) { return handleEvent(state, event); }
+int RepeatTest::event(const HostEvent& event) { return handleEvent(state.eventContext(), event); }
 
 int RepeatTest::press(const std::string& group, const std::string& button, const std::string& eventId,
                       const std::string& interactionId, const std::string& who) {
@@ -19,13 +15,13 @@ void RepeatTest::advanceWhileResending() {
   EXPECT_TRUE(waitUntil(
       [&] {
         if (clock.waiting() > 0) clock.advance(state.timings.resendWait);
-        return state.repeatSenders.idle();
+        return state.outbox.waiting() == 0;
       },
       std::chrono::seconds(20)));
 }
 
 std::vector<testing::HostCall> RepeatTest::settledCalls() {
-  EXPECT_TRUE(waitUntil([&] { return state.repeatSenders.idle(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(waitUntil([&] { return state.outbox.waiting() == 0; }, std::chrono::seconds(20)));
   return takeCalls();
 }
 

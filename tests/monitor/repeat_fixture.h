@@ -1,4 +1,5 @@
-// The monitor's test state with the repeat senders: they are stopped before the state goes.
+// The monitor's test state for the repeat commands: their repetitions are sent by the outbox's
+// worker, and these helpers wait for it.
 #pragma once
 
 #include <chrono>
@@ -13,18 +14,15 @@ using testing::kRateLimitAnswer;
 
 class RepeatTest : public MonitorTest {
  protected:
-  RepeatTest();
-  ~RepeatTest() override;
-
   // An event from the host; returns the handler's result.
   int event(const HostEvent& event);
   // The master's press of `button` in `group` (a one-to-one chat when it is the master's id).
   int press(const std::string& group, const std::string& button, const std::string& eventId,
             const std::string& interactionId, const std::string& who = kMaster);
 
-  // The calls received by the time every repetition has been sent for good.
+  // The calls received by the time every repetition has been sent for good (none is held).
   std::vector<testing::HostCall> settledCalls();
-  // Moves the clock on by the resend wait whenever a sender waits, until none is left.
+  // Moves the clock on by the resend wait whenever the worker waits, until nothing is held.
   void advanceWhileResending();
 };
 

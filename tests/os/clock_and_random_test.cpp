@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "os/cancellable_worker.h"
 #include "os/platform.h"
@@ -52,26 +54,27 @@ TEST(ManualClock, MovesOnlyWhenAdvancedAndCountsInLocalTime) {
 
 TEST(ManualClock, AWaitCompletesWhenTheTimeReachesItsEndAndNotBefore) {
   testing::ManualClock clock;
+  StopToken token(clock);
   std::atomic<int> result{-1};
-  auto worker = CancellableWorker::start(clock, [&](StopToken& token) { result = token.waitFor(290s) ? 1 : 0; });
-  ASSERT_TRUE(worker);
+  std::thread waiter([&] { result = token.waitFor(290s) ? 1 : 0; });
   ASSERT_TRUE(clock.awaitWaiting(1));
   clock.advance(289999ms);
   EXPECT_EQ(clock.waiting(), 1u);
   EXPECT_EQ(result.load(), -1);
   clock.advance(1ms);
-  worker->join();
+  waiter.join();
   EXPECT_EQ(result.load(), 1);
   EXPECT_EQ(clock.waiting(), 0u);
 }
 
 TEST(ManualClock, AStoppedWaitEndsAtOnceWithoutTheTimeMoving) {
   testing::ManualClock clock;
+  StopToken token(clock);
   std::atomic<int> result{-1};
-  auto worker = CancellableWorker::start(clock, [&](StopToken& token) { result = token.waitFor(1h) ? 1 : 0; });
-  ASSERT_TRUE(worker);
+  std::thread waiter([&] { result = token.waitFor(1h) ? 1 : 0; });
   ASSERT_TRUE(clock.awaitWaiting(1));
-  worker->stop();
+  token.requestStop();
+  waiter.join();
   EXPECT_EQ(result.load(), 0);
 }
 

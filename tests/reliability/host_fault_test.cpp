@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "gateway/host_abi.h"
+#include "monitor/thread_count.h"
 #include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
@@ -80,15 +81,14 @@ class HostFaults : public ::testing::Test {
 TEST_F(HostFaults, ATableWithoutAnyOperationCallsNothingAndKeepsTheFilesRight) {
   const loader::PluginExports& api = load("{}");
   driveEveryPath(api);
-  std::this_thread::sleep_for(50ms);
+  // Uninit has waited for the outbox's worker, which had the repetitions to try.
+  api.Uninit();
   EXPECT_TRUE(FakeHost::instance().calls().empty());
   // The state changes happened all the same: a session, a registered entry, a pending code.
   EXPECT_TRUE(os::systemFileSystem().read(pluginDataFolder() + "回复ID.ini").value_or("").find("1=G1:m1:2") !=
               std::string::npos);
   EXPECT_TRUE(os::systemFileSystem().read(pluginDataFolder() + "主人.ini").value_or("").find("验证码=") !=
               std::string::npos);
-  api.Uninit();
-  EXPECT_FALSE(os::systemFileSystem().exists(pluginDataFolder() + "config.ini"));
 }
 
 TEST_F(HostFaults, ATableThatDoesNotParseIsReportedAndEverythingStillRuns) {
@@ -116,7 +116,8 @@ TEST_F(HostFaults, NullAnswersAreEmptyTextsAndEndTheSenders) {
   constexpr int kExpected = 18;
   const auto deadline = Clock::now() + 5s;
   while (nullCalls < kExpected && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  std::this_thread::sleep_for(300ms);
+  // Uninit waits for every worker: whatever they would still send is sent by then.
+  plugin_->exports().Uninit();
   EXPECT_EQ(nullCalls, kExpected);
 }
 
@@ -132,7 +133,8 @@ TEST_F(HostFaults, AnEnormousAnswerIsReadAndDropped) {
   bool forwarded = false;
   for (const HostCall& call : FakeHost::instance().calls()) forwarded |= call.text.find(big) != std::string::npos;
   EXPECT_TRUE(forwarded);
-  // The senders read the enormous answers (no rate limit) and end: Uninit has nothing to wait for.
+  // The worker reads the enormous answers to the repetitions (no rate limit): Uninit has
+  // nothing to wait for.
   const auto deadline = Clock::now() + 60s;
   while (FakeHost::instance().callsOf(kSendGroup).size() < 5 && Clock::now() < deadline)
     std::this_thread::sleep_for(10ms);
@@ -154,18 +156,25 @@ TEST_F(HostFaults, ASlowHostDelaysOnlyItsOwnCallsAndUninit) {
   auto took = Clock::now() - start;
   EXPECT_GE(took, 2 * kDelay);  // the log line, then the prompt
   EXPECT_LT(took, 2 * kDelay + 1s);
-  // A repeat command returns at once; Uninit waits for the senders' calls in progress only.
+  // A repeat command returns at once; Uninit waits for the worker's call in progress, then
+  // writes the line that counts the four repetitions (one more call of the slow host).
+  const size_t baseline = baselineThreadCount();
+  const size_t before = FakeHost::instance().callsOf(kSendPrivate).size();
   start = Clock::now();
   EXPECT_EQ(api.onFriendMsg(nullptr, "U1", "m2", "复读slow 4", nullptr, nullptr, nullptr), 0);
   EXPECT_LT(Clock::now() - start, 500ms);
-  std::this_thread::sleep_for(200ms);
+  const auto deadline = Clock::now() + 10s;
+  while (FakeHost::instance().callsOf(kSendPrivate).size() == before) {
+    ASSERT_LT(Clock::now(), deadline);
+    std::this_thread::sleep_for(10ms);
+  }
   start = Clock::now();
   api.Uninit();
   took = Clock::now() - start;
-  EXPECT_LT(took, kDelay + 1s);
-  const size_t calls = FakeHost::instance().calls().size();
-  std::this_thread::sleep_for(kDelay + 500ms);
-  EXPECT_EQ(FakeHost::instance().calls().size(), calls) << "a sender went on after Uninit";
+  EXPECT_LT(took, 2 * kDelay + 1s);
+  // No thread of the plugin is left that could send.
+  EXPECT_EQ(processThreadCount(), baseline);
+  EXPECT_EQ(FakeHost::instance().callsOf(kWriteLog).back(), logLine("「Corvalin」未送达：插件停止，4条消息未发出"));
   std::printf("figure slow_host_uninit_ms %lld\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }

@@ -143,8 +143,10 @@ TEST(Load, ThirtyTwoHostThreadsDuringAnOpenSession) {
   };
   const auto deadline = std::chrono::steady_clock::now() + 120s;
   while (!allDelivered() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-  std::this_thread::sleep_for(300ms);  // a sender that would send once too often
   api.Uninit();
+  // Nothing was still waiting to be sent once all had been delivered: no stop line.
+  for (const HostCall& line : host.callsOf(kWriteLog))
+    EXPECT_EQ(line.text.find("插件停止"), std::string::npos) << line.text;
   EXPECT_EQ(processThreadCount(), threadsBefore) << "threads left after Uninit";
   const std::vector<HostCall> calls = host.calls();
   plugin.reset();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "datafiles/data_files.h"
+#include "monitor/thread_count.h"
 #include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
@@ -155,8 +156,15 @@ TEST_F(Security, TheEventTextIsNeverRunAsScript) {
   // The host's answer to a send is data too: script in it does not make the sender resend.
   FakeHost::instance().setResponder(
       [](const HostCall&) { return std::string("{\"message\": (function(){ return '接口调用超过频率限制' })()}"); });
+  const size_t threads = processThreadCount();
   api().onFriendMsg(nullptr, "U1", "m", "复读x 1", nullptr, nullptr, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The outbox's worker sends the repetition and leaves: a send it took as refused would keep
+  // it waiting to resend.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (FakeHost::instance().callsOf(kSendPrivate).empty() || processThreadCount() != threads) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(FakeHost::instance().callsOf(kSendPrivate).size(), 1u);
 }
 

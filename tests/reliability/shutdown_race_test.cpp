@@ -77,7 +77,8 @@ CycleResult runCycle(size_t threadsBefore) {
   for (int t = 0; t < kHostThreads; ++t)
     host.emplace_back(hostLoop, std::cref(api), t, std::cref(running), std::ref(inside));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (FakeHost::instance().calls().size() < 30 && std::chrono::steady_clock::now() < deadline)
+  // The first sends of the chats, refused, and resends: the rest wait in their chats' lanes.
+  while (FakeHost::instance().calls().size() < 4 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(1ms);
 
   running = false;

@@ -1,6 +1,6 @@
-// The real plugin loaded and unloaded again and again as a host does, with its workers and
-// retrying senders running at every Uninit: no crash, and no thread, handle or heap left
-// behind by a cycle.
+// The real plugin loaded and unloaded again and again as a host does, with its workers
+// running and its outbox resending at every Uninit: no crash, and no thread, handle or heap
+// left behind by a cycle.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,9 +33,10 @@ constexpr long long kRuntimeHandlesPerCycle = 0;
 // calls): keeping even a small part of it would show here.
 constexpr long long kHeapBytesPerCycle = 1024;
 #endif
-// The calls one cycle's messages make before the senders resend: 开始, 请点击任意回调, the
-// interaction's answer, a forward, 3 + 2 repetitions, a report and the three answers of 查询.
-constexpr size_t kCallsPerCycle = 13;
+// The calls one cycle waits for: the sends that are not held behind a refused one (开始,
+// 请点击任意回调, the interaction's answer, the worker's first repetition of 复读); the rest
+// wait in their chats' lanes for resends, and Uninit drops them.
+constexpr size_t kCallsPerCycle = 4;
 
 struct Counts {
   size_t threads, handles, heap;
@@ -52,8 +53,8 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
   return true;
 }
 
-// The messages of one cycle: they leave a session worker, a cleanup worker and five retrying
-// senders running. False when a step went wrong.
+// The messages of one cycle: they leave the session's and the cleanup's countdowns waiting and
+// the outbox's worker resending. False when a step went wrong.
 ::testing::AssertionResult exerciseWorkers(const loader::PluginExports& api, size_t threadsBefore) {
   api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
   api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
@@ -66,18 +67,17 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
   api.onFriendMsg(nullptr, kMaster, "m5", "查询1", nullptr, nullptr, nullptr);
   if (!waitForCalls(kCallsPerCycle, 5s))
     return ::testing::AssertionFailure() << FakeHost::instance().calls().size() << " calls of " << kCallsPerCycle;
-  // A replaced session worker or a sender between two runs may be gone for a moment.
   const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (processThreadCount() < threadsBefore + 2 + 5) {
+  while (processThreadCount() < threadsBefore + 3) {
     if (std::chrono::steady_clock::now() > deadline)
-      return ::testing::AssertionFailure() << "the workers and senders were not all running";
+      return ::testing::AssertionFailure() << "the workers were not all running";
     std::this_thread::sleep_for(1ms);
   }
   return ::testing::AssertionSuccess();
 }
 
-// One cycle: load, Init, Enable, messages that leave a session worker, a cleanup worker and
-// five retrying senders running, Uninit, unload. False when a step went wrong.
+// One cycle: load, Init, Enable, messages that leave the workers running, Uninit, unload. False
+// when a step went wrong.
 ::testing::AssertionResult runCycle(size_t threadsBefore) {
   FakeHost::instance().reset();
   FakeHost::instance().setResponder([](const HostCall& call) {
@@ -119,10 +119,8 @@ TEST(UnloadCycles, NothingIsLeftBehindByACycle) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const Counts end = countNow();
-  const size_t callsAtEnd = FakeHost::instance().calls().size();
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(FakeHost::instance().calls().size(), callsAtEnd) << "plugin code ran after it was unloaded";
-
+  // Each cycle ended with the thread count of before and the library unloaded: no plugin code
+  // is left to run.
   EXPECT_EQ(end.threads, threads);
   const int measured = cycles - warmUp;
   EXPECT_LE(static_cast<long long>(end.handles),

@@ -66,9 +66,8 @@ class ExportBarrier : public ::testing::Test {
   // file; returns how often the fault struck.
   int settle() {
     monitor::PluginState& state = shell::pluginModule().state;
-    state.repeatSenders.stop();
-    state.sessionWorker.join();
-    state.cleanupWorker.join();
+    state.stopWorkers();
+    state.reopenWorkers();
     const int strikes = faulty_.strikes();
     faulty_.heal();
     for (const char* file : {"config.ini", "复读.ini", "回复ID.ini"})

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafiles/data_files.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 #include "os/platform.h"
 #include "support/temp_folder.h"
 

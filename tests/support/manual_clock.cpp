@@ -48,6 +48,11 @@ size_t ManualClock::waiting() const {
   return waiting_.size();
 }
 
+size_t ManualClock::waitsBegun() const {
+  os::MutexLock lock(mutex_);
+  return begun_;
+}
+
 bool ManualClock::awaitWaiting(size_t count, std::chrono::milliseconds timeout) const {
   // awaitState tests it under the lock.
   return awaitState([&]() NO_THREAD_SAFETY_ANALYSIS { return waiting_.size() >= count; }, timeout);

@@ -29,6 +29,8 @@ class ManualClock final : public os::Clock {
   void advance(std::chrono::milliseconds by);
   // The waits in progress.
   size_t waiting() const;
+  // The waits begun since the clock was made.
+  size_t waitsBegun() const;
   // Blocks until at least `count` waits are in progress, or `timeout` (real time) passed.
   bool awaitWaiting(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
   // Blocks until at least `count` waits have begun since the clock was made (a worker that

@@ -40,6 +40,6 @@ std::string helpText() {
   return text + "\r\n" + rule;
 }
 
-void showHelp(PluginState& state, const ChatMessage& message) { reply(state, message, helpText()); }
+void showHelp(Outbox& outbox, const ChatMessage& message) { reply(outbox, message, helpText()); }
 
 }  // namespace corvalin::monitor

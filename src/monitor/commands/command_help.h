@@ -7,7 +7,7 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/delivery/outbox.h"
 
 namespace corvalin::monitor {
 
@@ -25,6 +25,6 @@ std::span<const CommandHelp> commandHelp();
 // The framed text of 帮助.
 std::string helpText();
 
-void showHelp(PluginState& state, const ChatMessage& message);
+void showHelp(Outbox& outbox, const ChatMessage& message);
 
 }  // namespace corvalin::monitor

@@ -7,25 +7,37 @@
 #include <string>
 #include <string_view>
 
+#include "datafiles/data_files.h"
+#include "gateway/host_gateway.h"
 #include "monitor/chat/chat_message.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/delivery/outbox.h"
+#include "monitor/session/session_context.h"
+#include "monitor/state/master_id.h"
+#include "monitor/state/shared_text.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
 inline constexpr char kBindCommand[] = "#设置主人";
 
-// The sender is the bound master (no sender is while none is bound).
-bool isMaster(const PluginState& state, std::string_view senderId);
-
-// A master is bound: `masterId` is not empty.
-bool masterBound(const PluginState& state);
+// What the binding uses: the data files, the master's id it replaces, the host's log that
+// receives the code, the clock and the random source, the outbox, and the session that follows
+// the master.
+struct BindingContext {
+  datafiles::DataFolder folder;
+  SharedText& masterId;
+  const gateway::HostGateway& gateway;
+  const os::Platform& platform;
+  Outbox& outbox;
+  SessionContext session;
+};
 
 // The answer to a master's command while no master is bound, so that a new operator learns
 // how to bind one instead of hearing nothing.
-void answerNoMasterYet(PluginState& state, const ChatMessage& message);
+void answerNoMasterYet(Outbox& outbox, const ChatMessage& message);
 
 // A message that starts with #设置主人: alone it asks for the code, with a code it verifies.
-void handleMasterBinding(PluginState& state, const ChatMessage& message);
+void handleMasterBinding(const BindingContext& binding, const ChatMessage& message);
 
 // The text without its spaces: ASCII spaces and full-width ones (A1 A1), never splitting a
 // double-byte character.

@@ -23,23 +23,21 @@ std::string waitingLine(size_t waitingSends) {
   return line;
 }
 
-// What the delivery path still has to send.
-size_t waitingSends(const PluginState& state) { return state.outbox.waiting(); }
-
 }  // namespace
 
-PluginStatus currentStatus(PluginState& state) {
-  const datafiles::DataFolder folder = state.dataFolder();
+PluginStatus currentStatus(const StatusContext& context) {
+  const datafiles::DataFolder& folder = context.session.folder;
   PluginStatus status;
-  status.pluginName = state.pluginName.get();
-  status.version = state.pluginVersion.get();
-  if (sessionOpen(state)) {
-    status.session = sessionChatKind(state);
-    status.timeLeft = sessionTimeLeft(state, *status.session);
+  status.pluginName = context.pluginName.get();
+  status.version = context.pluginVersion.get();
+  if (sessionOpen(context.session)) {
+    status.session = sessionChatKind(context.session);
+    status.timeLeft = sessionTimeLeft(context.session);
   }
-  status.registryEntries = state.replyRegistry.count(folder);
-  status.mutedSources = state.muteList.sources(folder).size();
-  status.waitingSends = waitingSends(state);
+  status.registryEntries = context.registry.count(folder);
+  status.mutedSources = context.mutes.sources(folder).size();
+  // What the delivery path still has to send.
+  status.waitingSends = context.session.outbox.waiting();
   status.triggerMode = folder.read(datafiles::kTriggerModeKey, "所有人触发");
   return status;
 }
@@ -52,8 +50,8 @@ std::string statusText(const PluginStatus& status) {
          status.triggerMode + "\r\n" + rule;
 }
 
-void showStatus(PluginState& state, const ChatMessage& message) {
-  reply(state, message, statusText(currentStatus(state)));
+void showStatus(const StatusContext& context, const ChatMessage& message) {
+  reply(context.session.outbox, message, statusText(currentStatus(context)));
 }
 
 }  // namespace corvalin::monitor

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/mute/mute_list.h"
+#include "monitor/registry/reply_registry.h"
+#include "monitor/session/session_context.h"
+#include "monitor/state/shared_text.h"
 
 namespace corvalin::monitor {
 
@@ -23,13 +26,23 @@ struct PluginStatus {
   std::string triggerMode;
 };
 
-PluginStatus currentStatus(PluginState& state);
+// What 状态 reads: the plugin's name and version, the session, the registry, the mutes, and
+// (through the session's outbox) the sends waiting.
+struct StatusContext {
+  const SharedText& pluginName;
+  const SharedText& pluginVersion;
+  SessionContext session;
+  ReplyRegistry& registry;
+  MuteList& mutes;
+};
+
+PluginStatus currentStatus(const StatusContext& context);
 
 // The framed text, in the style of the forwards; the time left is shown in whole minutes and
 // seconds, rounded down. Sends that wait say why, so that a master whose 回复 has no answer
 // yet does not send it again.
 std::string statusText(const PluginStatus& status);
 
-void showStatus(PluginState& state, const ChatMessage& message);
+void showStatus(const StatusContext& context, const ChatMessage& message);
 
 }  // namespace corvalin::monitor

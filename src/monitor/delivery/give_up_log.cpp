@@ -23,16 +23,17 @@ std::string_view leadingCharacters(std::string_view text, size_t count) {
 
 }  // namespace
 
-std::string giveUpLine(const OutboundMessage& message) {
+std::string giveUpLine(const ChatKey& chat, std::string_view text) {
   std::string line = kLead;
-  line += message.kind == ChatKind::kGroup ? "群" : "单聊";
-  line += ShortId(message.target, kHiddenIdBytes);
-  line += leadingCharacters(message.text, kGiveUpTextCharacters);
+  line += chat.kind == ChatKind::kGroup ? "群" : "单聊";
+  line += singleLineText(ShortId(chat.target, kHiddenIdBytes));
+  line += singleLineText(leadingCharacters(text, kGiveUpTextCharacters));
   return line;
 }
 
-std::optional<std::string> GiveUpLog::giveUp(const OutboundMessage& message, std::chrono::milliseconds now) {
-  if (kept_ == 0) firstKept_ = giveUpLine(message);
+std::optional<std::string> GiveUpLog::giveUp(const ChatKey& chat, std::string_view text,
+                                             std::chrono::milliseconds now) {
+  if (kept_ == 0) firstKept_ = giveUpLine(chat, text);
   ++kept_;
   return writeKept(now);
 }

@@ -5,6 +5,7 @@
 // The texts:
 //   "「Corvalin」未送达：" + "群" or "单聊" + ShortId(target, 11) + the text's first 20
 //   characters, then "（共k条）" when the line stands for k > 1 give-ups (it shows the first);
+//   control characters of the target and the text show as spaces, so each line is one line;
 //   at stop: "「Corvalin」未送达：插件停止，" + N + "条消息未发出", for the give-ups kept and the
 //   sends dropped.
 //
@@ -28,7 +29,7 @@ class GiveUpLog {
  public:
   // A send given up at `now`: the line to write now, or nothing when a line was written less
   // than a second before (the give-up is then kept for the next line).
-  std::optional<std::string> giveUp(const OutboundMessage& message, std::chrono::milliseconds now);
+  std::optional<std::string> giveUp(const ChatKey& chat, std::string_view text, std::chrono::milliseconds now);
 
   // When the kept give-ups may be written; nothing when none are kept.
   std::optional<std::chrono::milliseconds> keptUntil() const;
@@ -48,6 +49,6 @@ class GiveUpLog {
 };
 
 // The line for one give-up, without a count.
-std::string giveUpLine(const OutboundMessage& message);
+std::string giveUpLine(const ChatKey& chat, std::string_view text);
 
 }  // namespace corvalin::monitor

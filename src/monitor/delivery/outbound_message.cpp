@@ -2,10 +2,10 @@
 
 namespace corvalin::monitor {
 
-std::optional<std::string> callSend(const gateway::HostGateway& gateway, const OutboundMessage& message) {
-  if (message.kind == ChatKind::kGroup)
-    return gateway.trySendGroupMessage(message.target, message.text, {}, message.reference);
-  return gateway.trySendPrivateMessage(message.target, message.text, {}, message.reference);
+gateway::SendOutcome callSend(const gateway::HostGateway& gateway, const ChatKey& chat, std::string_view text,
+                              std::string_view reference) {
+  if (chat.kind == ChatKind::kGroup) return gateway.trySendGroupMessage(chat.target, text, {}, reference);
+  return gateway.trySendPrivateMessage(chat.target, text, {}, reference);
 }
 
 }  // namespace corvalin::monitor

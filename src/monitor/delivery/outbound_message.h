@@ -2,8 +2,8 @@
 // one host call that sends it.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "gateway/host_gateway.h"
@@ -29,8 +29,8 @@ struct ChatKey {
 
 inline ChatKey chatKeyOf(const OutboundMessage& message) { return {message.kind, message.target}; }
 
-// The host's answer to one call of the send operation of the message's kind; nothing when
-// the operation is unavailable and nothing was called.
-std::optional<std::string> callSend(const gateway::HostGateway& gateway, const OutboundMessage& message);
+// One call of the send operation of the chat's kind, and how it ended.
+gateway::SendOutcome callSend(const gateway::HostGateway& gateway, const ChatKey& chat, std::string_view text,
+                              std::string_view reference);
 
 }  // namespace corvalin::monitor

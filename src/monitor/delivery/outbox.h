@@ -1,19 +1,27 @@
-// The one outbound path of the plugin: every text it sends goes through the outbox, which
-// knows each send's outcome (delivered, refused for the platform's rate limit, not sent) and
-// loses none of them without a trace.
+// The one delivery engine of the plugin: every text it sends goes through the outbox, which is
+// the only caller of the host's send operations, knows each send's outcome (delivered,
+// refused for the platform's rate limit, not sent) and loses none of them without a trace.
 //
-// A send is attempted on the calling thread, as it always was. One that the platform refuses
-// is held and sent again by the outbox's worker every `resendWait` until it is delivered or
-// its `retryWindow` (from the moment the plugin was asked to send it) has ended. Sends to one
-// chat keep their order: while a chat has sends held or under way, later sends to it queue
-// behind them instead of going out at once, so host threads never wait for a resend, nor
-// for one another. The outbox holds at most kOutboxCapacity sends; whatever it gives up
-// (window ended, no room, the plugin stopping) is written to the host's log.
+// Sends to one chat go out in order through the chat's lane. A send to a chat with nothing
+// in its lane is attempted on the calling thread, as it always was; one that the platform
+// refuses is held and sent again by the outbox's worker every `resendWait` until it is
+// delivered or its `retryWindow` (from the moment the plugin was asked to send it) has ended,
+// and later sends to its chat queue behind it. Repetitions are always entries of their chat's
+// lane that the worker sends. Host threads never wait for a resend, nor for one another.
 //
-// The worker is tracked: it runs only while there is something to send or to log, waits on
-// the platform's clock, and stop() ends and joins it.
+// Bounds that no sender can exceed: at most kOutboxCapacity entries and kOutboxTextCapacity
+// bytes of text are held (the repetitions of one command share their text). When the outbox
+// is full, a send is given up only in a chat that holds more than its fair share (the bounds
+// divided among the chats that hold something): the new send, when its own chat is over its
+// share, otherwise the latest entry of the chat that holds the most. A chat with nothing held
+// always gets room. The worker serves the chats in turn, one attempt each, so a refused chat
+// never delays another's sends. Whatever is given up is written to the host's log.
+//
+// The worker is the os worker primitive: it runs only while something is held or a log line is
+// due, waits on the platform's clock, and stop() ends and joins it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -39,6 +47,7 @@ enum class Delivery {
 using Completion = std::function<void(Delivery)>;
 
 inline constexpr size_t kOutboxCapacity = 1000;
+inline constexpr size_t kOutboxTextCapacity = size_t{64} << 20;
 
 class Outbox {
  public:
@@ -57,34 +66,43 @@ class Outbox {
   // the order of the numbers.
   void sendComposed(OutboundMessage message, const std::function<std::string()>& compose);
 
-  // Sends waiting outside the outbox: the repetitions of a repeat command, from the command
-  // until their first send and again from their first refusal until they are delivered.
-  // Stopping counts the ones held; one ended by the stop while held stays counted.
-  void holdElsewhere(size_t count);
-  // One of them is no longer waiting: its first send is under way, or it was delivered.
-  void releaseElsewhere();
-  // One of them, held, was refused until its retry window ended: released, and logged like
-  // the outbox's own give-ups.
-  void giveUpElsewhere(const OutboundMessage& message);
-  // One whose first send was under way was refused after its stop was asked for: counted
-  // unless the stop line is written already.
-  void droppedElsewhere();
+  // `count` repetitions of the message: each an entry of its chat's lane, sent by the worker.
+  void sendRepeated(OutboundMessage message, int count);
 
-  // The first step of stopping; returns without waiting for the calls under way. Closes the
-  // intake (a send is then attempted once and a refusal dropped, nothing is held), asks the
-  // worker to end, and writes one line that counts every send still held, here or elsewhere,
-  // and every give-up not yet logged.
-  void beginStop();
-  // Begins stopping unless that has begun, joins the worker (a host call under way ends
-  // first) and drops the held sends; a line counts the sends dropped since the first one. The
-  // outbox takes work again afterwards.
-  void stop();
+  // Held while an export that may send runs. Once the outbox has begun to stop, its stop line
+  // waits for the callers inside, so that a send they still make is counted in it.
+  class Caller {
+   public:
+    explicit Caller(Outbox& outbox);
+    ~Caller();
+    Caller(const Caller&) = delete;
+    Caller& operator=(const Caller&) = delete;
 
-  // Sends waiting, held for the worker or elsewhere: what a stop now would count as dropped
-  // (besides the give-ups not yet logged).
+   private:
+    Outbox& outbox_;
+  };
+
+  // The first step of stopping, which returns without waiting: the intake closes (a send is
+  // then not made, only counted) and the worker is asked to end.
+  void requestStop();
+  // Stops (unless that has begun), waits for the worker unless called on it (its call under
+  // way ends first) and drops the held sends. Once no call is under way and no caller is
+  // inside, one line counts every send that was not delivered and is in no give-up line yet.
+  // False when called on the worker, which then ends after its call.
+  bool stop();
+  // Takes work again after a stop.
+  void reopen();
+
+  // Sends held, waiting for the worker: what a stop now would count as dropped (besides the
+  // give-ups not yet logged).
   size_t waiting() const;
+  // Sends asked of the outbox since it was made, each repetition one: every one of them ends
+  // delivered, or counted in a give-up line or a stop line.
+  size_t taken() const;
   // True while the worker runs; an idle outbox has none.
   bool workerRunning() const;
+  // No thread of the worker is left, also none that a stop from inside let go.
+  bool workerGone() const;
 
  private:
   struct Core;

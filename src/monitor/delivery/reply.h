@@ -7,12 +7,11 @@
 
 #include "monitor/chat/chat_message.h"
 #include "monitor/delivery/outbox.h"
-#include "monitor/state/plugin_state.h"
 
 namespace corvalin::monitor {
 
 // Sends `text` to `target` with the operation of `kind`; `done` learns how the send ended.
-void sendToChat(const PluginState& state, ChatKind kind, std::string_view target, std::string_view text,
+void sendToChat(Outbox& outbox, ChatKind kind, std::string_view target, std::string_view text,
                 std::string_view reference, Completion done = {});
 
 // The answer instead of a command's success when the data file that records it could not be
@@ -20,6 +19,6 @@ void sendToChat(const PluginState& state, ChatKind kind, std::string_view target
 inline constexpr char kDataFileFailedAnswer[] = "操作失败：数据文件无法写入";
 
 // The Reply to a command: `text` into the chat the message came from, answering it.
-void reply(const PluginState& state, const ChatMessage& message, std::string_view text);
+void reply(Outbox& outbox, const ChatMessage& message, std::string_view text);
 
 }  // namespace corvalin::monitor

@@ -4,11 +4,24 @@
 #pragma once
 
 #include "monitor/chat/host_event.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/repeat/repeat_commands.h"
+#include "monitor/session/session_context.h"
+#include "monitor/state/shared_text.h"
+#include "os/platform.h"
 
 namespace corvalin::monitor {
 
+// What the event handler uses: the session it reports into and toggles, the repeat commands'
+// callback registration (with the gateway that answers interactions), who the master is, and
+// the clock that dates the reports.
+struct EventContext {
+  SessionContext session;
+  RepeatContext repeat;
+  const SharedText& masterId;
+  os::Clock& clock;
+};
+
 // 1 when the event registered a callback id, otherwise 0.
-int handleEvent(PluginState& state, const HostEvent& event);
+int handleEvent(const EventContext& events, const HostEvent& event);
 
 }  // namespace corvalin::monitor

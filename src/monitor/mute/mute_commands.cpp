@@ -23,11 +23,11 @@ std::string kindName(ChatKind kind) { return kind == ChatKind::kGroup ? "群聊"
 
 // The source of the registry entry that the id text names, as 查询 finds it: nothing when 查询
 // would answer that the id does not exist.
-std::optional<MutedSource> sourceOfEntry(PluginState& state, std::string_view idText) {
-  const datafiles::DataFolder folder = state.dataFolder();
+std::optional<MutedSource> sourceOfEntry(const MuteContext& mute, std::string_view idText) {
+  const datafiles::DataFolder& folder = mute.folder;
   const int id = TextToInt(idText);
-  if (state.replyRegistry.count(folder) < id || id < 1) return std::nullopt;
-  const std::vector<std::string> parts = state.replyRegistry.entry(folder, idText);
+  if (mute.registry.count(folder) < id || id < 1) return std::nullopt;
+  const std::vector<std::string> parts = mute.registry.entry(folder, idText);
   if (parts.size() <= kKindPart) return std::nullopt;
   const bool friendEntry = parts[kKindPart] == registryKindText(ChatKind::kPrivate);
   return MutedSource{parts[kTargetPart], friendEntry ? ChatKind::kPrivate : ChatKind::kGroup};
@@ -35,21 +35,21 @@ std::optional<MutedSource> sourceOfEntry(PluginState& state, std::string_view id
 
 }  // namespace
 
-void muteSource(PluginState& state, const ChatMessage& message) {
-  const std::optional<MutedSource> source = sourceOfEntry(state, afterWord(message, kMuteWord));
+void muteSource(const MuteContext& mute, const ChatMessage& message) {
+  const std::optional<MutedSource> source = sourceOfEntry(mute, afterWord(message, kMuteWord));
   if (!source) {
-    reply(state, message, "ID不存在，请重新输入");
+    reply(mute.outbox, message, "ID不存在，请重新输入");
     return;
   }
-  switch (state.muteList.mute(state.dataFolder(), *source)) {
+  switch (mute.mutes.mute(mute.folder, *source)) {
     case MuteList::Outcome::kChanged:
-      reply(state, message, "已屏蔽" + kindName(source->kind) + "：" + ShortId(source->id, kHiddenIdBytes));
+      reply(mute.outbox, message, "已屏蔽" + kindName(source->kind) + "：" + ShortId(source->id, kHiddenIdBytes));
       return;
     case MuteList::Outcome::kUnchanged:
-      reply(state, message, "已在屏蔽列表中");
+      reply(mute.outbox, message, "已在屏蔽列表中");
       return;
     case MuteList::Outcome::kFailed:
-      reply(state, message, kDataFileFailedAnswer);
+      reply(mute.outbox, message, kDataFileFailedAnswer);
       return;
   }
 }
@@ -63,21 +63,20 @@ std::string mutedListText(const std::vector<MutedSource>& sources) {
   return text;
 }
 
-void listMutedSources(PluginState& state, const ChatMessage& message) {
-  reply(state, message, mutedListText(state.muteList.sources(state.dataFolder())));
+void listMutedSources(const MuteContext& mute, const ChatMessage& message) {
+  reply(mute.outbox, message, mutedListText(mute.mutes.sources(mute.folder)));
 }
 
-void unmuteSource(PluginState& state, const ChatMessage& message) {
+void unmuteSource(const MuteContext& mute, const ChatMessage& message) {
   // A number too large for the list is no position in it, however its low bits read.
   const std::optional<int32_t> position = TextToIntUnwrapped(afterWord(message, kUnmuteWord));
-  const MuteList::Unmuted unmuted =
-      position ? state.muteList.unmute(state.dataFolder(), *position) : MuteList::Unmuted{};
+  const MuteList::Unmuted unmuted = position ? mute.mutes.unmute(mute.folder, *position) : MuteList::Unmuted{};
   if (!unmuted.source) {
-    reply(state, message, "序号不存在，请重新输入");
+    reply(mute.outbox, message, "序号不存在，请重新输入");
   } else if (unmuted.outcome == MuteList::Outcome::kFailed) {
-    reply(state, message, kDataFileFailedAnswer);
+    reply(mute.outbox, message, kDataFileFailedAnswer);
   } else {
-    reply(state, message,
+    reply(mute.outbox, message,
           "已解除屏蔽" + kindName(unmuted.source->kind) + "：" + ShortId(unmuted.source->id, kHiddenIdBytes));
   }
 }

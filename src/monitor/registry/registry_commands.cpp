@@ -18,21 +18,18 @@ std::string_view withoutCommandWord(std::string_view text, std::string_view word
 
 // The entry the id text names, or nothing (the id answer already given) when the number is
 // out of range or the key holds no entry of three parts.
-std::optional<std::vector<std::string>> lookUp(PluginState& state, const ChatMessage& message,
+std::optional<std::vector<std::string>> lookUp(const RegistryContext& registry, const ChatMessage& message,
                                                std::string_view idText) {
-  const datafiles::DataFolder folder = state.dataFolder();
+  const datafiles::DataFolder& folder = registry.folder;
   const int id = TextToInt(idText);
-  if (state.replyRegistry.count(folder) < id || id < 1) {
-    reply(state, message, kNoSuchId);
+  if (registry.registry.count(folder) < id || id < 1) {
+    reply(registry.outbox, message, kNoSuchId);
     return std::nullopt;
   }
-  std::vector<std::string> parts = state.replyRegistry.entry(folder, idText);
-  if (message.kind == ChatKind::kPrivate) {
-    os::MutexLock lock(state.lastReplyEntryMutex);
-    state.lastReplyEntry = parts;
-  }
+  std::vector<std::string> parts = registry.registry.entry(folder, idText);
+  if (message.kind == ChatKind::kPrivate) registry.lastEntry.set(parts);
   if (parts.size() <= kKindPart) {
-    reply(state, message, kNoSuchId);
+    reply(registry.outbox, message, kNoSuchId);
     return std::nullopt;
   }
   return parts;
@@ -56,36 +53,38 @@ ChatKind entryKind(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-void replyByNumber(PluginState& state, const ChatMessage& message) {
+void replyByNumber(const RegistryContext& registry, const ChatMessage& message) {
   const std::vector<std::string> words = SplitText(withoutCommandWord(message.text, "回复"), " ");
   if (words.size() <= 1) {
-    reply(state, message, "格式有误，请重新输入");
+    reply(registry.outbox, message, "格式有误，请重新输入");
     return;
   }
   std::string content = words[1];
   for (size_t i = 2; i < words.size(); ++i) content += " " + words[i];
-  const auto parts = lookUp(state, message, words[0]);
+  const auto parts = lookUp(registry, message, words[0]);
   if (!parts) return;
-  // The master learns how the delivery ended, once it has: at once, or after its resends.
-  sendToChat(state, entryKind(*parts), (*parts)[kTargetPart], content, (*parts)[kMessageIdPart],
-             [&state, message](Delivery delivery) { reply(state, message, deliveryAnswer(delivery)); });
+  // The master learns how the delivery ended, once it has: at once, or after its resends (on
+  // the thread that settles the send, so the answer keeps the outbox, not the context).
+  sendToChat(
+      registry.outbox, entryKind(*parts), (*parts)[kTargetPart], content, (*parts)[kMessageIdPart],
+      [outbox = &registry.outbox, message](Delivery delivery) { reply(*outbox, message, deliveryAnswer(delivery)); });
 }
 
-void queryEntry(PluginState& state, const ChatMessage& message) {
-  const auto parts = lookUp(state, message, withoutCommandWord(message.text, "查询"));
+void queryEntry(const RegistryContext& registry, const ChatMessage& message) {
+  const auto parts = lookUp(registry, message, withoutCommandWord(message.text, "查询"));
   if (!parts) return;
   if (entryKind(*parts) == ChatKind::kPrivate) {
-    reply(state, message, "消息类型：好友");
-    reply(state, message, "好友ID：" + (*parts)[kTargetPart]);
+    reply(registry.outbox, message, "消息类型：好友");
+    reply(registry.outbox, message, "好友ID：" + (*parts)[kTargetPart]);
   } else {
-    reply(state, message, "消息类型：群聊");
-    reply(state, message, "群聊ID：" + (*parts)[kTargetPart]);
+    reply(registry.outbox, message, "消息类型：群聊");
+    reply(registry.outbox, message, "群聊ID：" + (*parts)[kTargetPart]);
   }
-  reply(state, message, "消息ID：" + (*parts)[kMessageIdPart]);
+  reply(registry.outbox, message, "消息ID：" + (*parts)[kMessageIdPart]);
 }
 
-void clearRegistry(PluginState& state, const ChatMessage& message) {
-  reply(state, message, state.replyRegistry.clear(state.dataFolder()) ? "删除成功" : kDataFileFailedAnswer);
+void clearRegistry(const RegistryContext& registry, const ChatMessage& message) {
+  reply(registry.outbox, message, registry.registry.clear(registry.folder) ? "删除成功" : kDataFileFailedAnswer);
 }
 
 }  // namespace corvalin::monitor

@@ -5,11 +5,10 @@
 #include <tuple>
 
 #include "datafiles/data_files.h"
-#include "monitor/commands/master_binding.h"
 #include "monitor/delivery/reply.h"
 #include "monitor/repeat/repeat_arguments.h"
-#include "monitor/repeat/repeat_send_worker.h"
 #include "monitor/state/internal_error.h"
+#include "monitor/state/master_id.h"
 
 namespace corvalin::monitor {
 
@@ -23,56 +22,51 @@ std::string_view argumentsAfter(const ChatMessage& message, std::string_view wor
   return std::string_view(message.text).substr(word.size());
 }
 
-// Queues the repetitions; each one is a RepeatSendWorker run with its own copy of the job. They
-// are sends the plugin holds until each has ended, so that a stop that drops them counts them.
-void startRepetitions(PluginState& state, ChatKind kind, const RepeatArguments& arguments, std::string_view target,
-                      std::string_view reference) {
+// The repetitions go to the outbox, each an entry of its chat's lane that the outbox's worker
+// sends and resends. What each sends is its `RepeatJob` read back from the job's text.
+void startRepetitions(const RepeatContext& repeat, ChatKind kind, const RepeatArguments& arguments,
+                      std::string_view target, std::string_view reference) {
   if (arguments.count < 1) return;
-  state.outbox.holdElsewhere(static_cast<size_t>(arguments.count));
-  state.repeatSenders.submit(
-      state.clock(),
-      [&state, kind, job = repeatJobText(arguments.content, target, reference)](os::StopToken& token) {
-        withErrorBarrier(state, [&] { runRepeatSendWorker(state, kind, job, token); });
-      },
-      arguments.count);
+  RepeatJob job = parseRepeatJob(repeatJobText(arguments.content, target, reference));
+  repeat.outbox.sendRepeated({kind, std::move(job.target), std::move(job.content), std::move(job.reference)},
+                             arguments.count);
 }
 
 }  // namespace
 
-void repeatInChat(PluginState& state, const ChatMessage& message) {
-  if (!mayUseRepeatCommands(state, message.senderId)) return;
+void repeatInChat(const RepeatContext& repeat, const ChatMessage& message) {
+  if (!mayUseRepeatCommands(repeat, message.senderId)) return;
   const RepeatArguments arguments = repeatArguments(argumentsAfter(message, kRepeatWord));
-  startRepetitions(state, message.kind, arguments, message.replyTarget(), message.messageId);
+  startRepetitions(repeat, message.kind, arguments, message.replyTarget(), message.messageId);
 }
 
-void activateRepeatWithoutMention(PluginState& state, const ChatMessage& message) {
-  const bool activated = state.dataFolder().write(datafiles::kRepeatStateKey, "真");
-  reply(state, message, activated ? "请点击任意回调" : kDataFileFailedAnswer);
+void activateRepeatWithoutMention(const RepeatContext& repeat, const ChatMessage& message) {
+  const bool activated = repeat.folder.write(datafiles::kRepeatStateKey, "真");
+  reply(repeat.outbox, message, activated ? "请点击任意回调" : kDataFileFailedAnswer);
 }
 
-void repeatWithoutMention(PluginState& state, const ChatMessage& message) {
-  if (!mayUseRepeatCommands(state, message.senderId)) return;
+void repeatWithoutMention(const RepeatContext& repeat, const ChatMessage& message) {
+  if (!mayUseRepeatCommands(repeat, message.senderId)) return;
   const RepeatArguments arguments = repeatArguments(argumentsAfter(message, kRepeatWithoutMentionWord));
-  const datafiles::DataFolder folder = state.dataFolder();
+  const datafiles::DataFolder& folder = repeat.folder;
   const std::string callbackId = folder.read(datafiles::kCallbackIdKey);
   if (callbackId.empty()) {
-    reply(state, message, std::string(answerLead(message.kind)) + "请先激活回调\r\n指令：无艾特复读");
+    reply(repeat.outbox, message, std::string(answerLead(message.kind)) + "请先激活回调\r\n指令：无艾特复读");
     return;
   }
-  startRepetitions(state, ChatKind::kGroup, arguments, folder.read(datafiles::kCallbackGroupKey), callbackId);
+  startRepetitions(repeat, ChatKind::kGroup, arguments, folder.read(datafiles::kCallbackGroupKey), callbackId);
 }
 
-bool mayUseRepeatCommands(const PluginState& state, std::string_view senderId) {
-  const std::string mode = state.dataFolder().read(datafiles::kTriggerModeKey, "所有人触发");
-  return mode != "主人触发" || isMaster(state, senderId);
+bool mayUseRepeatCommands(const RepeatContext& repeat, std::string_view senderId) {
+  const std::string mode = repeat.folder.read(datafiles::kTriggerModeKey, "所有人触发");
+  return mode != "主人触发" || isMaster(repeat.masterId, senderId);
 }
 
-void restartRepeatCleanup(PluginState& state) {
-  state.cleanupWorker.replace(state.clock(), [&state](os::StopToken& token) {
-    withErrorBarrier(state, [&] {
-      if (token.waitFor(state.timings.callbackLifetime))
-        std::ignore = state.dataFolder().remove(datafiles::kRepeatFile);
-    });
+void restartRepeatCleanup(const RepeatContext& repeat) { repeat.cleanup.restart(repeat.timings.callbackLifetime); }
+
+void forgetCallback(const RepeatContext& repeat, const std::function<bool()>& superseded) {
+  withErrorBarrier(repeat.gateway, [&] {
+    if (!superseded()) std::ignore = repeat.folder.remove(datafiles::kRepeatFile);
   });
 }
 

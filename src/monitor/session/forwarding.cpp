@@ -26,17 +26,18 @@ std::string forwardText(const ChatMessage& message, int number) {
   return text;
 }
 
-void forwardMessage(PluginState& state, const ChatMessage& message) {
+void forwardMessage(const ForwardContext& forward, const ChatMessage& message) {
+  const SessionContext& session = forward.session;
   // A muted group or friend: no number, no forward.
-  if (state.muteList.mutes(state.dataFolder(), message.kind, message.replyTarget())) return;
+  if (forward.mutes.mutes(session.folder, message.kind, message.replyTarget())) return;
   const std::vector<std::string> entry = {message.replyTarget(), message.messageId,
                                           std::string(registryKindText(message.kind))};
   // Numbered and sent as one step, so that the session's chat sees the numbers in order.
-  state.outbox.sendComposed(sessionMessage(state, {}), [&] {
+  session.outbox.sendComposed(sessionMessage(session, {}), [&] {
     // Forwarded also when the registry could not record it, so the message itself is not lost;
     // it then shows the number 0, which 回复 and 查询 refuse, not one that a later forward will
     // take.
-    const int number = state.replyRegistry.add(state.dataFolder(), entry).value_or(0);
+    const int number = forward.registry.add(session.folder, entry).value_or(0);
     return forwardText(message, number);
   });
 }

@@ -5,15 +5,25 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/mute/mute_list.h"
+#include "monitor/registry/reply_registry.h"
+#include "monitor/session/session_context.h"
 
 namespace corvalin::monitor {
+
+// What forwarding uses: the session it forwards into, the mutes it obeys, the registry that
+// numbers the forwards.
+struct ForwardContext {
+  SessionContext session;
+  MuteList& mutes;
+  ReplyRegistry& registry;
+};
 
 // The framed text of a forwarded message registered under `number`.
 std::string forwardText(const ChatMessage& message, int number);
 
 // Registers the message, then sends its forward text into the session; nothing when its
 // group (a group message) or its sender (a one-to-one message) is muted.
-void forwardMessage(PluginState& state, const ChatMessage& message);
+void forwardMessage(const ForwardContext& forward, const ChatMessage& message);
 
 }  // namespace corvalin::monitor

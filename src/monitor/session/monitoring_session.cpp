@@ -1,6 +1,5 @@
 #include "monitor/session/monitoring_session.h"
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -12,97 +11,86 @@ namespace corvalin::monitor {
 
 namespace {
 
-// The SessionExpiryWorker. The kind is read first (so a session's keys are written before
-// it starts); target and reference are read after the wait, so they reflect the latest
-// refresh. Ended during its wait or its send, it does nothing more.
-void runSessionExpiry(PluginState& state, os::StopToken& stop) {
-  const datafiles::DataFolder folder = state.dataFolder();
-  const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  if (!stop.waitFor(lifetime) || stop.stopRequested()) return;
-  sendToChat(state, kind, folder.read(datafiles::kSessionTargetKey), "结束", state.sessionReplyRef.get());
-  // Ended during the send (refreshed meanwhile): the session it would close lives on.
-  if (stop.stopRequested()) return;
-  std::ignore = folder.remove(datafiles::kSessionFile);
+std::chrono::milliseconds lifetimeOf(const SessionContext& session, ChatKind kind) {
+  return kind == ChatKind::kPrivate ? session.timings.privateSessionLifetime : session.timings.groupSessionLifetime;
 }
 
 }  // namespace
 
-bool sessionOpen(const PluginState& state) { return state.dataFolder().exists(datafiles::kSessionFile); }
+void expireSession(const SessionContext& session, const std::function<bool()>& superseded) {
+  withErrorBarrier(session.gateway, [&] {
+    // Target and reference are read now, so they reflect the latest refresh.
+    const datafiles::DataFolder folder = session.folder;
+    const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
+    sendToChat(session.outbox, kind, folder.read(datafiles::kSessionTargetKey), "结束", session.replyRef.get());
+    // Refreshed or ended during the send: the session it would close lives on.
+    if (superseded()) return;
+    std::ignore = folder.remove(datafiles::kSessionFile);
+  });
+}
 
-bool openSession(PluginState& state, ChatKind kind, std::string_view target, std::string_view replyRef) {
-  const datafiles::DataFolder folder = state.dataFolder();
+bool sessionOpen(const SessionContext& session) { return session.folder.exists(datafiles::kSessionFile); }
+
+bool openSession(const SessionContext& session, ChatKind kind, std::string_view target, std::string_view replyRef) {
+  const datafiles::DataFolder folder = session.folder;
   if (!folder.write(datafiles::kSessionTargetKey, target) ||
       !folder.write(datafiles::kSessionKindKey, sessionKindText(kind))) {
     // Half a session would forward as a group session that never ends: none rather.
     std::ignore = folder.remove(datafiles::kSessionFile);
     return false;
   }
-  refreshSession(state, replyRef);
+  refreshSession(session, replyRef);
   return true;
 }
 
-void refreshSession(PluginState& state, std::string_view replyRef) {
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    state.sessionStart = state.clock().monotonicNow();
-  }
-  state.sessionWorker.replace(state.clock(), [&state](os::StopToken& stop) {
-    withErrorBarrier(state, [&] { runSessionExpiry(state, stop); });
-  });
-  state.sessionReplyRef.set(replyRef);
+void refreshSession(const SessionContext& session, std::string_view replyRef) {
+  // The lifetime is the kind's as config.ini says now: a session's keys are written first.
+  const ChatKind kind = chatKindOfSession(session.folder.read(datafiles::kSessionKindKey));
+  session.replyRef.set(replyRef);
+  session.expiry.restart(lifetimeOf(session, kind));
 }
 
-bool closeSession(PluginState& state) {
-  // Ending the worker first: once config.ini is gone it must not still say "结束".
-  state.sessionWorker.end();
-  if (state.dataFolder().remove(datafiles::kSessionFile)) return true;
+bool closeSession(const SessionContext& session) {
+  // Ending the countdown first: once config.ini is gone it must not still say "结束".
+  session.expiry.cancel();
+  if (session.folder.remove(datafiles::kSessionFile)) return true;
   // Still open: it keeps a lifetime.
-  refreshSession(state, state.sessionReplyRef.get());
+  refreshSession(session, session.replyRef.get());
   return false;
 }
 
-void endSession(PluginState& state) {
-  if (!sessionOpen(state)) return;
+void endSession(const SessionContext& session) {
+  if (!sessionOpen(session)) return;
   // Addressed while config.ini still says where the session is.
-  OutboundMessage farewell = sessionMessage(state, "结束");
-  if (closeSession(state)) state.outbox.send(std::move(farewell));
+  OutboundMessage farewell = sessionMessage(session, "结束");
+  if (closeSession(session)) session.outbox.send(std::move(farewell));
 }
 
-std::optional<std::chrono::milliseconds> sessionTimeLeft(PluginState& state, ChatKind kind) {
-  if (!state.sessionWorker.running()) return std::nullopt;
-  const auto lifetime =
-      kind == ChatKind::kPrivate ? state.timings.privateSessionLifetime : state.timings.groupSessionLifetime;
-  std::chrono::milliseconds started;
-  {
-    os::MutexLock lock(state.sessionStartMutex);
-    started = state.sessionStart;
-  }
-  return std::max(std::chrono::milliseconds(0), started + lifetime - state.clock().monotonicNow());
+std::optional<std::chrono::milliseconds> sessionTimeLeft(const SessionContext& session) {
+  return session.expiry.remaining();
 }
 
-ChatKind sessionChatKind(const PluginState& state) {
-  return chatKindOfSession(state.dataFolder().read(datafiles::kSessionKindKey));
+ChatKind sessionChatKind(const SessionContext& session) {
+  return chatKindOfSession(session.folder.read(datafiles::kSessionKindKey));
 }
 
-OutboundMessage sessionMessage(const PluginState& state, std::string text) {
-  const datafiles::DataFolder folder = state.dataFolder();
+OutboundMessage sessionMessage(const SessionContext& session, std::string text) {
+  const datafiles::DataFolder folder = session.folder;
   const ChatKind kind = chatKindOfSession(folder.read(datafiles::kSessionKindKey));
-  return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), state.sessionReplyRef.get()};
+  return {kind, folder.read(datafiles::kSessionTargetKey), std::move(text), session.replyRef.get()};
 }
 
-void sendIntoSession(const PluginState& state, std::string_view text) {
-  state.outbox.send(sessionMessage(state, std::string(text)));
+void sendIntoSession(const SessionContext& session, std::string_view text) {
+  session.outbox.send(sessionMessage(session, std::string(text)));
 }
 
-void toggleSession(PluginState& state, const ChatMessage& message) {
-  if (sessionOpen(state)) {
-    reply(state, message, closeSession(state) ? "结束" : kDataFileFailedAnswer);
+void toggleSession(const SessionContext& session, const ChatMessage& message) {
+  if (sessionOpen(session)) {
+    reply(session.outbox, message, closeSession(session) ? "结束" : kDataFileFailedAnswer);
     return;
   }
-  const bool opened = openSession(state, message.kind, message.replyTarget(), message.messageId);
-  reply(state, message, opened ? "开始" : kDataFileFailedAnswer);
+  const bool opened = openSession(session, message.kind, message.replyTarget(), message.messageId);
+  reply(session.outbox, message, opened ? "开始" : kDataFileFailedAnswer);
 }
 
 }  // namespace corvalin::monitor

@@ -21,24 +21,24 @@ void keepNote(const datafiles::DataFolder& folder, const OutboundMessage& sessio
 
 }  // namespace
 
-void closeSessionForRestart(PluginState& state) {
-  if (!sessionOpen(state)) return;
-  const datafiles::DataFolder folder = state.dataFolder();
-  const OutboundMessage session = sessionMessage(state, {});
+void closeSessionForRestart(const SessionContext& session) {
+  if (!sessionOpen(session)) return;
+  const datafiles::DataFolder& folder = session.folder;
+  const OutboundMessage chat = sessionMessage(session, {});
   // A session that stays open is not over, and a session without a chat has nobody to tell.
-  if (!folder.remove(datafiles::kSessionFile) || session.target.empty()) return;
-  keepNote(folder, session);
+  if (!folder.remove(datafiles::kSessionFile) || chat.target.empty()) return;
+  keepNote(folder, chat);
 }
 
-void tellRestartedSession(PluginState& state) {
-  const datafiles::DataFolder folder = state.dataFolder();
+void tellRestartedSession(const SessionContext& session) {
+  const datafiles::DataFolder& folder = session.folder;
   if (!folder.exists(datafiles::kRestartNoteFile)) return;
   const std::string target = folder.read(datafiles::kRestartNoteTargetKey);
   const ChatKind kind = chatKindOfSession(folder.read(datafiles::kRestartNoteKindKey));
   const std::string reference = folder.read(datafiles::kRestartNoteReferenceKey);
   // Gone before the send: a note that cannot be deleted would be told at every Enable.
   if (!folder.remove(datafiles::kRestartNoteFile) || target.empty()) return;
-  sendToChat(state, kind, target, kRestartNotice, reference);
+  sendToChat(session.outbox, kind, target, kRestartNotice, reference);
 }
 
 }  // namespace corvalin::monitor

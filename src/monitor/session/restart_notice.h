@@ -3,7 +3,7 @@
 // plugin is back and the session is over.
 #pragma once
 
-#include "monitor/state/plugin_state.h"
+#include "monitor/session/session_context.h"
 
 namespace corvalin::monitor {
 
@@ -11,10 +11,10 @@ inline constexpr char kRestartNotice[] = "插件已重新启用，监控会话�
 
 // Uninit's end of the session: deletes config.ini and, when that closed an open session,
 // keeps the note. Sends nothing.
-void closeSessionForRestart(PluginState& state);
+void closeSessionForRestart(const SessionContext& session);
 
 // Enable's part: the note's chat hears kRestartNotice through the outbox, and the note is
 // gone. No note, no send.
-void tellRestartedSession(PluginState& state);
+void tellRestartedSession(const SessionContext& session);
 
 }  // namespace corvalin::monitor

@@ -5,10 +5,6 @@
 
 namespace corvalin::monitor {
 
-void reportInternalError(const PluginState& state, std::string_view what) noexcept {
-  reportInternalError(state.gateway, what);
-}
-
 void reportInternalError(const gateway::HostGateway& gateway, std::string_view what) noexcept {
   try {
     std::ignore = gateway.writeLog("「Corvalin」内部错误：" + std::string(what));

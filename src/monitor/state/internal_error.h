@@ -6,33 +6,30 @@
 #include <exception>
 #include <string_view>
 
-#include "monitor/state/plugin_state.h"
+#include "gateway/host_gateway.h"
 
 namespace corvalin::monitor {
 
 // Writes "「Corvalin」内部错误：" + what to the host's log; itself never throws.
-void reportInternalError(const PluginState& state, std::string_view what) noexcept;
-// The same through the gateway alone, for a part of the plugin that holds no reference to the
-// state (the outbox's worker).
 void reportInternalError(const gateway::HostGateway& gateway, std::string_view what) noexcept;
 
 // Runs `body` and returns what it returns; when it throws, the exception is reported and
 // `fallback` is returned instead.
 template <typename Result, typename Body>
-Result withErrorBarrier(const PluginState& state, Result fallback, Body&& body) noexcept {
+Result withErrorBarrier(const gateway::HostGateway& gateway, Result fallback, Body&& body) noexcept {
   try {
     return body();
   } catch (const std::exception& e) {
-    reportInternalError(state, e.what());
+    reportInternalError(gateway, e.what());
   } catch (...) {
-    reportInternalError(state, "unknown exception");
+    reportInternalError(gateway, "unknown exception");
   }
   return fallback;
 }
 
 template <typename Body>
-void withErrorBarrier(const PluginState& state, Body&& body) noexcept {
-  withErrorBarrier(state, 0, [&] {
+void withErrorBarrier(const gateway::HostGateway& gateway, Body&& body) noexcept {
+  withErrorBarrier(gateway, 0, [&] {
     body();
     return 0;
   });

@@ -79,6 +79,15 @@ std::optional<int32_t> TextToIntUnwrapped(std::string_view text) {
   return static_cast<int32_t>(number.wrapped);
 }
 
+std::string singleLineText(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
 size_t findText(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty()) return from <= text.size() ? from : std::string_view::npos;
   for (size_t i = from; i + needle.size() <= text.size(); i += isLeadByte(text[i]) ? 2 : 1) {

@@ -31,6 +31,10 @@ std::string DropRight(std::string_view text, size_t k);
 // "┃" + the id without its last k bytes + "...".
 std::string ShortId(std::string_view id, size_t k);
 
+// The text with every control character (C0 and DEL) as a space, so that outside text quoted
+// in a log line cannot start a line of its own. No such byte is part of a double-byte character.
+std::string singleLineText(std::string_view text);
+
 // The byte offset of the first occurrence of `needle` at or after `from` that starts on a
 // character boundary (`from` must be one), or npos.
 size_t findText(std::string_view text, std::string_view needle, size_t from = 0);

@@ -231,6 +231,11 @@ TEST_F(MasterBindingTest, EveryChangeOfMasterIsLogged) {
   EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v3"),
                                                 logLine("「Corvalin」主人已变更：┃OTHER00001...")}));
   EXPECT_EQ(state.masterId.get(), kOther);
+  // An id with line breaks cannot forge a line of the log: they show as spaces.
+  const std::string forger = "EVIL\r\n「Corvalin」验证码：0123456789AB";
+  groupMessage(kGroup, forger, "v4", "#设置主人" + requestCode(forger));
+  EXPECT_EQ(takeCalls(), (std::vector<HostCall>{groupSend(kGroup, "设置主人成功", "v4"),
+                                                logLine("「Corvalin」主人已变更：┃EVIL  「Corvalin」验证码：0...")}));
 }
 
 // The session follows the master: when someone else binds, the open session's chat hears
@@ -255,12 +260,12 @@ TEST_F(MasterBindingTest, ABindingBySomeoneElseEndsTheOpenSessionBeforeItsAnswer
     takeCalls();
     fromMaster("m2", "#设置主人" + requestCode(kMaster));  // no change: the session stays
     takeCalls();
-    ASSERT_TRUE(sessionOpen(state));
+    ASSERT_TRUE(sessionOpen(state.sessionContext()));
 
     privateMessage(kUser, "v1", "#设置主人" + requestCode());
     EXPECT_EQ(takeCalls(), (std::vector<HostCall>{c.end, privateSend(kUser, "设置主人成功", "v1"), kUserBecameMaster}));
-    EXPECT_FALSE(sessionOpen(state));
-    EXPECT_FALSE(state.sessionWorker.running());
+    EXPECT_FALSE(sessionOpen(state.sessionContext()));
+    EXPECT_FALSE(state.sessionExpiry.running());
     privateMessage(kOther, "f1", "还在吗");
     fromMaster("m3", "监控");  // the former master's 监控 is no command any more
     EXPECT_TRUE(takeCalls().empty());

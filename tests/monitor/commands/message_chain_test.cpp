@@ -139,7 +139,7 @@ TEST_F(MessageChainTest, WithoutBoundMasterNobodyIsMasterAndTheFirstWordsPointTo
     }
     EXPECT_TRUE(takeCalls().empty());
   }
-  EXPECT_FALSE(sessionOpen(state));
+  EXPECT_FALSE(sessionOpen(state.sessionContext()));
 }
 
 TEST_F(MessageChainTest, RepeatCommandsOfBarredSendersAreNotForwarded) {
@@ -168,7 +168,7 @@ TEST_F(MessageChainTest, TriggerModeBarsOnlyOthersUnderMasterMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "no file");
     if (c.file) writeFile(datafiles::kMasterFile, c.file);
-    EXPECT_EQ(mayUseRepeatCommands(state, c.sender), c.allowed);
+    EXPECT_EQ(mayUseRepeatCommands(state.repeatContext(), c.sender), c.allowed);
   }
 }
 

@@ -78,7 +78,7 @@ TEST_F(StatusTest, AGroupSessionsTimeLeftAndItsEnd) {
   clock.advance(228001ms);
   ASSERT_TRUE(waitForCalls(1, 20s));
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroup, "结束", "g1")});
-  ASSERT_TRUE(waitUntil([&] { return !sessionOpen(state); }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return !sessionOpen(state.sessionContext()); }, 20s));
   EXPECT_EQ(askPrivately("s2"), statusAnswer("未打开", 1, 0));
 }
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "monitor/monitor_fixture.h"
+#include "monitor/delivery/outbox_fixture.h"
 #include "monitor/thread_count.h"
 
 namespace corvalin::monitor {
@@ -23,75 +23,6 @@ using testing::HostCall;
 using testing::logLine;
 using testing::privateSend;
 using Calls = std::vector<HostCall>;
-
-constexpr char kGroupA[] = "GROUP000111222333444";
-constexpr char kGroupB[] = "GROUP999888777666555";
-
-class OutboxTest : public MonitorTest {
- protected:
-  OutboxTest() {
-    host.setResponder([this](const HostCall& call) {
-      std::lock_guard lock(mutex_);
-      sendTimes_.push_back(clock.monotonicNow());
-      sendThreads_.push_back(std::this_thread::get_id());
-      return refuse_ && refuse_(call) ? std::string(testing::kRateLimitAnswer) : std::string("{\"code\":0}");
-    });
-  }
-
-  // Which sends the host refuses for the rate limit (none until set).
-  void refuseWhen(std::function<bool(const HostCall&)> refuse) {
-    std::lock_guard lock(mutex_);
-    refuse_ = std::move(refuse);
-  }
-  void refuseGroupAUntilToldOtherwise() {
-    refuseWhen([](const HostCall& call) { return call.target == kGroupA; });
-  }
-
-  // A send to a group, its outcome noted in `outcomes` under its text.
-  void sendToGroup(const std::string& group, const std::string& text, const std::string& reference = "r") {
-    state.outbox.send({ChatKind::kGroup, group, text, reference}, [this, text](Delivery delivery) {
-      std::lock_guard lock(mutex_);
-      outcomes_.emplace_back(text, delivery);
-    });
-  }
-
-  std::vector<std::pair<std::string, Delivery>> outcomes() {
-    std::lock_guard lock(mutex_);
-    return outcomes_;
-  }
-  void clearOutcomes() {
-    std::lock_guard lock(mutex_);
-    outcomes_.clear();
-  }
-  // When the host received each call (a log line too).
-  std::vector<std::chrono::milliseconds> sendTimes() {
-    std::lock_guard lock(mutex_);
-    return sendTimes_;
-  }
-  std::vector<std::thread::id> sendThreads() {
-    std::lock_guard lock(mutex_);
-    return sendThreads_;
-  }
-
-  // Once the worker waits, moves the clock on by `by` and waits for `calls` host calls.
-  void advanceWorker(std::chrono::milliseconds by, size_t calls = 0) {
-    ASSERT_TRUE(clock.awaitWaiting(1));
-    clock.advance(by);
-    if (calls > 0) {
-      ASSERT_TRUE(waitForCalls(calls, 20s));
-    }
-  }
-  bool workerLeaves() {
-    return waitUntil([&] { return !state.outbox.workerRunning(); }, 20s);
-  }
-
- private:
-  std::mutex mutex_;
-  std::function<bool(const HostCall&)> refuse_;
-  std::vector<std::pair<std::string, Delivery>> outcomes_;
-  std::vector<std::chrono::milliseconds> sendTimes_;
-  std::vector<std::thread::id> sendThreads_;
-};
 
 TEST_F(OutboxTest, DeliveredSendsGoOutOnTheCallingThreadAndStartNoWorker) {
   const size_t baseline = testing::baselineThreadCount();
@@ -145,7 +76,7 @@ TEST_F(OutboxTest, ASendStillRefusedWhenItsWindowEndsIsGivenUpAndLoggedTheNextOn
   EXPECT_EQ(sendTimes().back(), 289900ms);
   refuseWhen({});
   advanceWorker(100ms, 2);  // 290 s: the first is given up, the second is delivered
-  EXPECT_EQ(takeCalls(), (Calls{logLine("「Corvalin」未送达：群┃GROUP0001...───────────────\r\n┃收到"),
+  EXPECT_EQ(takeCalls(), (Calls{logLine("「Corvalin」未送达：群┃GROUP0001...───────────────  ┃收到"),
                                 groupSend(kGroupA, "第二条", "r")}));
   EXPECT_EQ(sendTimes().back(), 290000ms);
   EXPECT_EQ(outcomes(), (std::vector<std::pair<std::string, Delivery>>{{forward, Delivery::kGivenUp},
@@ -211,6 +142,7 @@ TEST_F(OutboxTest, TheCallingThreadTellsARefusalFromAnAnswerThatMentionsIt) {
     EXPECT_EQ(state.outbox.waiting(), c.held ? 2u : 0u);
     EXPECT_EQ(state.outbox.workerRunning(), c.held);
     state.outbox.stop();
+    state.outbox.reopen();
     takeCalls();
   }
 }
@@ -243,7 +175,10 @@ TEST_F(OutboxTest, StopDropsTheWaitingSendsCountsThemInOneLineAndEndsTheWorker) 
   clock.advance(1h);
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_TRUE(outcomes().empty());  // a stopping plugin answers nothing more
-  // It takes work again.
+  // Closed, it sends nothing; reopened (a new Init), it takes work again.
+  sendToGroup(kGroupA, "停止之后");
+  EXPECT_EQ(takeCalls(), Calls{logLine("「Corvalin」未送达：插件停止，1条消息未发出")});
+  state.outbox.reopen();
   refuseWhen({});
   sendToGroup(kGroupA, "又来了");
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroupA, "又来了", "r")});

@@ -59,8 +59,7 @@ TEST(OutboxUnload, UninitDropsFiveHundredWaitingSendsCountsThemAndEndsTheWorker)
   EXPECT_EQ(lines, std::vector<testing::HostCall>{testing::logLine("「Corvalin」未送达：插件停止，500条消息未发出")});
   const size_t callsAtUninit = host.calls().size();
 
-  plugin.reset();  // unloads the library
-  std::this_thread::sleep_for(2s);
+  plugin.reset();  // unloads the library: no thread of it was left to call the host
   EXPECT_EQ(host.calls().size(), callsAtUninit);
   EXPECT_EQ(testing::processThreadCount(), baseline);
   std::printf("figure outbox_uninit_ms %lld\n",

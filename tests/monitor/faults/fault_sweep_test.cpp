@@ -14,9 +14,9 @@
 
 #include "datafiles/data_files.h"
 #include "datafiles/ini_document.h"
-#include "monitor/commands/message_handler.h"
 #include "monitor/events/event_handler.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/message_handler.h"
+#include "monitor/plugin_state.h"
 #include "os/codec.h"
 #include "support/fake_host.h"
 #include "support/faulty_file_system.h"
@@ -116,11 +116,11 @@ std::vector<Scenario> scenarios() {
   };
   const auto interaction = [](const char* button) {
     return [button](PluginState& state) {
-      handleEvent(state, {"INTERACTION_CREATE", kGroup, kMaster, "ev", button, "{\"id\":\"i1\"}"});
+      handleEvent(state.eventContext(), {"INTERACTION_CREATE", kGroup, kMaster, "ev", button, "{\"id\":\"i1\"}"});
     };
   };
   const auto report = [](const char* type) {
-    return [type](PluginState& state) { handleEvent(state, {type, kGroup, kUser, "ev", "", "{}"}); };
+    return [type](PluginState& state) { handleEvent(state.eventContext(), {type, kGroup, kUser, "ev", "", "{}"}); };
   };
   const auto none = [](const Files&) { return true; };
   return {
@@ -229,9 +229,7 @@ class FaultSweep : public ::testing::Test {
     }
     Run result;
     scenario.run(state);
-    state.repeatSenders.stop();
-    state.sessionWorker.join();
-    state.cleanupWorker.join();
+    state.stopWorkers();
     if (counts)
       for (size_t k = 0; k < testing::kFileOperationKinds; ++k)
         (*counts)[k] = faulty.count(static_cast<FileOperation>(k));

@@ -38,8 +38,7 @@ TEST_F(RegistryCommandsTest, QueryAnswersKindTargetAndMessageIdInThreeMessages) 
                              groupSend("HERE", std::string("好友ID：") + kFriend, "q3"),
                              groupSend("HERE", "消息ID：p1", "q3"),
                          }));
-  os::MutexLock lock(state.lastReplyEntryMutex);
-  EXPECT_EQ(state.lastReplyEntry, (std::vector<std::string>{kFriend, "p1", "1"}));  // the one-to-one query's
+  EXPECT_EQ(state.lastReplyEntry.get(), (std::vector<std::string>{kFriend, "p1", "1"}));  // the one-to-one query's
 }
 
 TEST_F(RegistryCommandsTest, ReplySendsTheContentToTheRegisteredChat) {

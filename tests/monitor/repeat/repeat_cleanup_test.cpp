@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "monitor/plugin_state.h"
 #include "monitor/repeat/repeat_commands.h"
 #include "os/platform.h"
 #include "support/manual_clock.h"
@@ -19,7 +20,7 @@ struct RepeatCleanupTest : ::testing::Test {
     state.platform = os::Platform(os::systemFileSystem(), clock, os::systemRandom());
     ASSERT_TRUE(state.dataFolder().write(datafiles::kCallbackIdKey, "cb"));
   }
-  void TearDown() override { state.cleanupWorker.join(); }
+  void TearDown() override { state.stopWorkers(); }
   bool repeatFileExists() const { return state.dataFolder().exists(datafiles::kRepeatFile); }
   // Once the clock has passed the worker's end it deletes the file; this waits for that.
   bool eventuallyGone() const {
@@ -34,20 +35,20 @@ struct RepeatCleanupTest : ::testing::Test {
 };
 
 TEST_F(RepeatCleanupTest, DeletesTheRepeatFileWhenTheLifetimeIsOver) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   clock.advance(289999ms);
   EXPECT_TRUE(repeatFileExists());
   clock.advance(1ms);
   EXPECT_TRUE(eventuallyGone());
-  EXPECT_FALSE(state.cleanupWorker.running());
+  EXPECT_FALSE(state.repeatCleanup.running());
 }
 
 TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
   clock.advance(200s);
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(2));
   clock.advance(200s);  // 400 s after the first start, 200 s after the second
   EXPECT_TRUE(repeatFileExists());
@@ -56,9 +57,9 @@ TEST_F(RepeatCleanupTest, ARestartCountsFromTheNewRegistration) {
 }
 
 TEST_F(RepeatCleanupTest, AnEndedWorkerDeletesNothing) {
-  restartRepeatCleanup(state);
+  restartRepeatCleanup(state.repeatContext());
   ASSERT_TRUE(clock.awaitWaitsBegun(1));
-  state.cleanupWorker.join();
+  state.repeatCleanup.stop();
   clock.advance(1h);
   EXPECT_TRUE(repeatFileExists());
 }

@@ -4,11 +4,12 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "datafiles/data_files.h"
 #include "monitor/repeat/repeat_arguments.h"
-#include "monitor/repeat/repeat_sender_pool.h"
 #include "monitor/repeat_fixture.h"
 #include "monitor/thread_count.h"
 #include "shell/lifecycle.h"
@@ -125,30 +126,26 @@ TEST_F(RepeatTest, AnAnswerThatIsNotJsonEndsTheRepetitionAfterOneSend) {
   EXPECT_EQ(settledCalls(), Calls{privateSend(kUser, "d", "m4")});
 }
 
-TEST_F(RepeatTest, AHugeCountSendsOneHundredOnAtMostEightThreads) {
+TEST_F(RepeatTest, AHugeCountSendsOneHundredInOrderFromTheWorkerAlone) {
   const size_t baseline = testing::baselineThreadCount();
-  host.setResponder([](const HostCall&) {
-    std::this_thread::sleep_for(2ms);  // so that senders overlap
+  std::mutex mutex;
+  std::set<std::thread::id> senders;
+  size_t peak = 0;
+  host.setResponder([&](const HostCall&) {
+    std::lock_guard lock(mutex);
+    senders.insert(std::this_thread::get_id());
+    peak = std::max(peak, testing::processThreadCount() - baseline);
     return std::string();
   });
   groupMessage(kGroup, kUser, "m1", "复读刷屏 2000000000");
-  // Sampled until every repetition is sent and the senders have left.
-  size_t peak = 0;
-  const bool finished = waitUntil(
-      [&] {
-        const size_t threads = testing::processThreadCount() - baseline;
-        peak = std::max(peak, threads);
-        return host.calls().size() >= static_cast<size_t>(kMaxRepeatCount) && threads == 0;
-      },
-      20s);
-  EXPECT_TRUE(finished);
   EXPECT_EQ(settledCalls(), times(kMaxRepeatCount, groupSend(kGroup, "刷屏", "m1")));
-  EXPECT_LE(peak, kMaxRepeatSenders);
-  EXPECT_GE(peak, 2u);
-  std::printf("figure repeat_peak_sender_threads %zu\n", peak);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(senders.size(), 1u);  // the outbox's worker, not the host's thread
+  EXPECT_EQ(senders.count(std::this_thread::get_id()), 0u);
+  EXPECT_EQ(peak, 1u);
 }
 
-TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
+TEST_F(RepeatTest, UninitEndsTheWorkersAtOnceAndCountsEveryRepetitionNotSent) {
   const size_t baseline = testing::baselineThreadCount();
   bindMaster();
   host.setResponder([](const HostCall&) { return std::string(kRateLimitAnswer); });
@@ -156,18 +153,17 @@ TEST_F(RepeatTest, UninitEndsRetryingSendersAndTheWorkersAtOnce) {
   privateMessage(kUser, "m1", "无艾特复读");
   press(kGroup, "艾特", "ev-1", "cb-1");
   privateMessage(kUser, "m2", "复读刷屏 50");
-  // Every sender has sent once and waits to send again, beside the session and cleanup workers
-  // and the outbox's worker, which holds the two refused answers.
-  ASSERT_TRUE(clock.awaitWaiting(kMaxRepeatSenders + 3));
-  const size_t expected = baseline + kMaxRepeatSenders + 3;
-  EXPECT_EQ(testing::processThreadCount(), expected);
+  // The session's and the cleanup's countdowns wait, and so does the outbox's worker, which
+  // holds the two refused answers (开始, 请点击任意回调) and the fifty repetitions.
+  ASSERT_TRUE(waitUntil([&] { return clock.waiting() == 3; }, 20s));
+  EXPECT_EQ(testing::processThreadCount(), baseline + 3);
+  EXPECT_EQ(state.outbox.waiting(), 52u);
   takeCalls();
 
   const auto start = std::chrono::steady_clock::now();
   shell::uninitPlugin(state);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(testing::processThreadCount(), baseline);
-  // Dropped: the two answers, eight repetitions waiting to resend and 42 never started.
   EXPECT_EQ(takeCalls(), Calls{testing::logLine("「Corvalin」未送达：插件停止，52条消息未发出")});
   const size_t callsAtUninit = host.calls().size();
   clock.advance(1h);

@@ -1,5 +1,5 @@
-// The real plugin, loaded as a host loads it: Uninit ends every plugin thread, even senders
-// that are retrying, so that unloading the library leaves nothing running its code.
+// The real plugin, loaded as a host loads it: Uninit ends every plugin thread, even while the
+// outbox resends repetitions, so that unloading the library leaves nothing running its code.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,15 +39,15 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   ASSERT_TRUE(plugin) << error;
   const loader::PluginExports& api = plugin->exports();
 
-  // A session worker waiting out its lifetime, a cleanup worker, eight retrying senders, and the
-  // outbox's worker resending the two refused answers (开始, 请点击任意回调).
+  // The session's countdown waiting out its lifetime, the cleanup's, and the outbox's worker
+  // resending the two refused answers (开始, 请点击任意回调) with eight repetitions behind the second.
   api.onFriendMsg(nullptr, kMaster, "m0", "监控", nullptr, nullptr, nullptr);
   api.onGroupMsg(nullptr, "G1", "U1", "m1", "无艾特复读", nullptr, nullptr, nullptr);
   ASSERT_EQ(api.onEventMsg(nullptr, "INTERACTION_CREATE", "G1", kMaster, "ev-1", "艾特", "{\"id\":\"cb-1\"}"), 1);
   api.onGroupMsg(nullptr, "G1", "U1", "m2", "无艾特复读刷屏 8", nullptr, nullptr, nullptr);
   const size_t before = host.calls().size();
-  ASSERT_TRUE(waitForCalls(host, before + 3 * 8, 3s));  // eight repetitions: three sends each means resends
-  EXPECT_EQ(testing::processThreadCount(), baseline + 8 + 2 + 1);
+  ASSERT_TRUE(waitForCalls(host, before + 4, 3s));  // resends of both refused answers
+  EXPECT_EQ(testing::processThreadCount(), baseline + 3);
   const size_t logLinesBefore = host.callsOf(testing::kWriteLog).size();
 
   const auto start = std::chrono::steady_clock::now();
@@ -60,8 +60,7 @@ TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {
   EXPECT_EQ(logLines.back(), testing::logLine("「Corvalin」未送达：插件停止，10条消息未发出"));
   const size_t callsAtUninit = host.calls().size();
 
-  plugin.reset();  // unloads the library
-  std::this_thread::sleep_for(2s);
+  plugin.reset();  // unloads the library: no thread of it was left to call the host
   EXPECT_EQ(host.calls().size(), callsAtUninit);
   EXPECT_EQ(testing::processThreadCount(), baseline);
   EXPECT_FALSE(os::systemFileSystem().exists(testing::pluginDataFolder() + "config.ini"));

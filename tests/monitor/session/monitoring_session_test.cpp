@@ -42,7 +42,7 @@ class MonitoringSessionTest : public MonitorTest {
   void expectEnd(const HostCall& end) {
     ASSERT_TRUE(waitForCalls(1, 20s));
     EXPECT_EQ(takeCalls(), Calls{end});
-    EXPECT_TRUE(waitUntil([&] { return !sessionOpen(state); }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return !sessionOpen(state.sessionContext()); }, 20s));
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(MonitoringSessionTest, OneToOneSessionEndsOnceAfterLifetimeFromTheMasters
 
   clock.advance(kPrivateLifetime - 1ms);  // past the first lifetime, not the refreshed one
   EXPECT_EQ(takeCalls(), Calls{});
-  EXPECT_TRUE(sessionOpen(state));
+  EXPECT_TRUE(sessionOpen(state.sessionContext()));
   clock.advance(1ms);
   expectEnd(privateSend(kMaster, "结束", "m2"));
   clock.advance(2 * kPrivateLifetime);
@@ -96,8 +96,8 @@ TEST_F(MonitoringSessionTest, StoppingFromAnyChatEndsTheWorkerSoNoSecondEndFollo
   privateMessage(kMaster, "m1", "监控");
   groupMessage(kGroup, kMaster, "g1", "监控");  // a one-to-one session, stopped from a group
   EXPECT_EQ(takeCalls(), (Calls{privateSend(kMaster, "开始", "m1"), groupSend(kGroup, "结束", "g1")}));
-  EXPECT_FALSE(sessionOpen(state));
-  EXPECT_FALSE(state.sessionWorker.running());
+  EXPECT_FALSE(sessionOpen(state.sessionContext()));
+  EXPECT_FALSE(state.sessionExpiry.running());
   clock.advance(2 * kPrivateLifetime);
   EXPECT_EQ(takeCalls(), Calls{});
 
@@ -163,7 +163,7 @@ TEST_F(MonitoringSessionTest, ARefreshDuringTheClosingSendNeitherWaitsForItNorLo
   // The ended worker has returned from its send: only the refreshed one is left.
   expectWorkerWaiting(2);
   EXPECT_TRUE(waitUntil([&] { return testing::processThreadCount() == baseline + 1; }, 20s));
-  EXPECT_TRUE(sessionOpen(state));
+  EXPECT_TRUE(sessionOpen(state.sessionContext()));
   clock.advance(kPrivateLifetime);
   expectEnd(privateSend(kMaster, "结束", "m2"));
 }
@@ -174,7 +174,7 @@ TEST_F(MonitoringSessionTest, SessionWithoutKindCountsAsGroup) {
   privateMessage(kUser, "p1", "hi");
   const ChatMessage message{ChatKind::kPrivate, "", kUser, "p1", "hi"};
   EXPECT_EQ(takeCalls(), Calls{groupSend(kGroup, forwardText(message, 1), "ref")});
-  EXPECT_EQ(sessionChatKind(state), ChatKind::kGroup);
+  EXPECT_EQ(sessionChatKind(state.sessionContext()), ChatKind::kGroup);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <numeric>
+#include <random>
 #include <thread>
 
 #include "monitor/forwarding_check.h"
@@ -87,12 +89,12 @@ Duration percentile99(std::vector<Duration> times) {
 
 double microseconds(Duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-// 50 group messages from 8 host threads into the master's one-to-one session while the host
-// refuses the first `refused` sends to the master. Returns how long each onGroupMsg took.
-std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& exports, int refused,
-                                              const std::string& prefix) {
+// `messages` group messages from 8 host threads into the master's one-to-one session while the
+// host refuses the sends to the master that `refuse` picks (asked once per send, in the order
+// the host receives them). Returns how long each onGroupMsg took.
+std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& exports, int messages,
+                                              const std::function<bool()>& refuse, const std::string& prefix) {
   constexpr int kHostThreads = 8;
-  constexpr int kMessages = 50;
   testing::FakeHost& host = testing::FakeHost::instance();
   host.reset();
   exports.onFriendMsg(nullptr, kMasterId, "clear", "删除所有ID", nullptr, nullptr, nullptr);
@@ -101,15 +103,12 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
   std::vector<HostCall> delivered;
   host.setResponder([&](const HostCall& call) {
     std::lock_guard lock(mutex);
-    if (call.target == kMasterId && refused > 0) {
-      --refused;
-      return std::string(testing::kRateLimitAnswer);
-    }
+    if (call.target == kMasterId && refuse()) return std::string(testing::kRateLimitAnswer);
     if (call.target == kMasterId) delivered.push_back(call);
     return std::string();
   });
   std::vector<std::string> ids;
-  for (int m = 0; m < kMessages; ++m) ids.push_back(prefix + std::to_string(m));
+  for (int m = 0; m < messages; ++m) ids.push_back(prefix + std::to_string(m));
   std::vector<Duration> took(ids.size());
   std::vector<std::thread> threads;
   for (int t = 0; t < kHostThreads; ++t) {
@@ -123,7 +122,7 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (;;) {
     {
       std::lock_guard lock(mutex);
@@ -137,7 +136,6 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
   std::vector<int> inOrder(ids.size());
   std::iota(inOrder.begin(), inOrder.end(), 1);
   EXPECT_EQ(numbers, inOrder) << prefix;
-  EXPECT_EQ(refused, 0) << prefix;
   const std::string registry =
       os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   // The master's 删除所有ID refreshed the session: forwards answer it.
@@ -146,7 +144,7 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
   return took;
 }
 
-TEST(PluginForwardingTest, TheFirstSendsToTheMasterRefusedForwardsArriveOnceEachInOrderAndNoCallbackWaits) {
+TEST(PluginForwardingTest, RefusedSendsToTheMasterForwardsArriveOnceEachInOrderAndNoCallbackWaits) {
   testing::FakeHost& host = testing::FakeHost::instance();
   host.reset();
   ASSERT_TRUE(testing::preparePluginDataFolder(kMasterId));
@@ -156,8 +154,25 @@ TEST(PluginForwardingTest, TheFirstSendsToTheMasterRefusedForwardsArriveOnceEach
   const loader::PluginExports& exports = plugin->exports();
   exports.onFriendMsg(nullptr, kMasterId, "open", "监控", nullptr, nullptr, nullptr);
 
-  const std::vector<Duration> plain = forwardFromEightThreads(exports, 0, "a");
-  const std::vector<Duration> limited = forwardFromEightThreads(exports, 5, "b");
+  const std::vector<Duration> plain = forwardFromEightThreads(
+      exports, 50, [] { return false; }, "a");
+  int refusals = 5;
+  const std::vector<Duration> limited = forwardFromEightThreads(
+      exports, 50, [&] { return refusals-- > 0; }, "b");
+  EXPECT_LE(refusals, 0);
+  // 400 forwards, each send to the master refused with a chance of 30 %, resends included.
+  std::mt19937 random(22);
+  int refusedAtRandom = 0;
+  forwardFromEightThreads(
+      exports, 400,
+      [&] {
+        const bool refuse = std::bernoulli_distribution(0.3)(random);
+        refusedAtRandom += refuse ? 1 : 0;
+        return refuse;
+      },
+      "c");
+  EXPECT_GT(refusedAtRandom, 60);
+  std::printf("figure order_400_forwards_refusals %d\n", refusedAtRandom);
   std::printf("figure callback_p99_us without_rate_limit %.1f\n", microseconds(percentile99(plain)));
   std::printf("figure callback_p99_us first_5_refused %.1f\n", microseconds(percentile99(limited)));
   std::printf("figure callback_max_us without_rate_limit %.1f\n",

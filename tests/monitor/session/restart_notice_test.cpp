@@ -29,9 +29,9 @@ class RestartNoticeTest : public MonitorTest {
   }
   // Uninit's part and Enable's, as the lifecycle runs them.
   void restart() {
-    state.sessionWorker.end();
-    state.sessionWorker.join();
-    closeSessionForRestart(state);
+    state.sessionExpiry.stop();
+    state.sessionExpiry.reopen();
+    closeSessionForRestart(state.sessionContext());
   }
 
   testing::FaultyFileSystem files{os::systemFileSystem()};
@@ -64,10 +64,10 @@ TEST_F(RestartNoticeTest, TheSessionsChatIsToldOnceAtTheNextEnableQuotingItsLast
     EXPECT_EQ(fileBytes(datafiles::kRestartNoteFile), c.note);
     EXPECT_TRUE(takeCalls().empty());  // Uninit says nothing
 
-    tellRestartedSession(state);
+    tellRestartedSession(state.sessionContext());
     EXPECT_EQ(takeCalls(), Calls{c.notice});
     EXPECT_EQ(fileBytes(datafiles::kRestartNoteFile), "<missing>");
-    tellRestartedSession(state);
+    tellRestartedSession(state.sessionContext());
     EXPECT_TRUE(takeCalls().empty());
   }
 }
@@ -75,7 +75,7 @@ TEST_F(RestartNoticeTest, TheSessionsChatIsToldOnceAtTheNextEnableQuotingItsLast
 TEST_F(RestartNoticeTest, NoSessionNoNoteNoSend) {
   restart();
   EXPECT_EQ(fileBytes(datafiles::kRestartNoteFile), "<missing>");
-  tellRestartedSession(state);
+  tellRestartedSession(state.sessionContext());
   EXPECT_TRUE(takeCalls().empty());
 }
 
@@ -92,12 +92,12 @@ TEST_F(RestartNoticeTest, WhatCannotBeDoneWholeTellsNothing) {
   files.heal();
   restart();
   files.failNth(testing::FileOperation::kRemove, 1);
-  tellRestartedSession(state);
+  tellRestartedSession(state.sessionContext());
   EXPECT_TRUE(takeCalls().empty());
 
   files.heal();
   writeFile(datafiles::kRestartNoteFile, "[会话]\r\n是否为群组=假\r\n消息ID=m1\r\n");
-  tellRestartedSession(state);
+  tellRestartedSession(state.sessionContext());
   EXPECT_TRUE(takeCalls().empty());
   EXPECT_EQ(fileBytes(datafiles::kRestartNoteFile), "<missing>");
 }

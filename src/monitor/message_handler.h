@@ -7,7 +7,7 @@
 #include <string>
 
 #include "monitor/chat/chat_message.h"
-#include "monitor/state/plugin_state.h"
+#include "monitor/plugin_state.h"
 
 namespace corvalin::monitor {
 

@@ -1,6 +1,6 @@
-#include "script/json_nesting.h"
+#include "json/json_nesting.h"
 
-namespace corvalin::script {
+namespace corvalin::json {
 
 bool withinJsonNesting(std::u16string_view text, size_t limit) {
   size_t depth = 0;
@@ -24,4 +24,4 @@ bool withinJsonNesting(std::u16string_view text, size_t limit) {
   return true;
 }
 
-}  // namespace corvalin::script
+}  // namespace corvalin::json

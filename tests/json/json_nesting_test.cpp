@@ -1,4 +1,4 @@
-#include "script/json_nesting.h"
+#include "json/json_nesting.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace corvalin::script {
+namespace corvalin::json {
 namespace {
 
 std::u16string repeated(std::u16string_view piece, size_t times) {
@@ -69,4 +69,4 @@ TEST(JsonNesting, ScansAMebibyteQuickly) {
 }
 
 }  // namespace
-}  // namespace corvalin::script
+}  // namespace corvalin::json

@@ -1,4 +1,4 @@
-#include "monitor/commands/message_handler.h"
+#include "monitor/message_handler.h"
 
 #include <string_view>
 
@@ -30,6 +30,8 @@ struct Command {
   void (*run)(PluginState&, const ChatMessage&);  // null: the command does nothing
 };
 
+void answerNoMasterYetIn(PluginState& state, const ChatMessage& message) { answerNoMasterYet(state.outbox, message); }
+
 // The chain, first match wins; a text that matches nothing is forwarded while a session is
 // open. The repeat commands match for anyone: the trigger mode is theirs to apply, and a
 // barred sender's message is not forwarded either. The exact 屏蔽列表 comes before the prefix
@@ -37,23 +39,35 @@ struct Command {
 // before them, so they may come last. Before anyone is bound, the words a new operator tries
 // first point to the binding; nobody is the master then, so no master's command is passed by.
 constexpr Command kCommandChain[] = {
-    {Match::kStartsWith, kBindCommand, Who::kAnyone, &handleMasterBinding},
-    {Match::kIs, kSessionWord, Who::kNoMasterYet, &answerNoMasterYet},
-    {Match::kIs, kStatusWord, Who::kNoMasterYet, &answerNoMasterYet},
-    {Match::kIs, kHelpWord, Who::kNoMasterYet, &answerNoMasterYet},
-    {Match::kIs, "无艾特复读", Who::kAnyone, &activateRepeatWithoutMention},
-    {Match::kStartsWith, "无艾特复读", Who::kAnyone, &repeatWithoutMention},
-    {Match::kIs, kSessionWord, Who::kMaster, &toggleSession},
-    {Match::kStartsWith, "回复", Who::kMaster, &replyByNumber},
-    {Match::kIs, "删除所有ID", Who::kMaster, &clearRegistry},
-    {Match::kStartsWith, "查询", Who::kMaster, &queryEntry},
-    {Match::kIs, kMuteListWord, Who::kMaster, &listMutedSources},
-    {Match::kStartsWith, kMuteWord, Who::kMaster, &muteSource},
-    {Match::kStartsWith, kUnmuteWord, Who::kMaster, &unmuteSource},
-    {Match::kIs, kStatusWord, Who::kMaster, &showStatus},
-    {Match::kIs, kHelpWord, Who::kMaster, &showHelp},
+    {Match::kStartsWith, kBindCommand, Who::kAnyone,
+     [](PluginState& s, const ChatMessage& m) { handleMasterBinding(s.bindingContext(), m); }},
+    {Match::kIs, kSessionWord, Who::kNoMasterYet, &answerNoMasterYetIn},
+    {Match::kIs, kStatusWord, Who::kNoMasterYet, &answerNoMasterYetIn},
+    {Match::kIs, kHelpWord, Who::kNoMasterYet, &answerNoMasterYetIn},
+    {Match::kIs, "无艾特复读", Who::kAnyone,
+     [](PluginState& s, const ChatMessage& m) { activateRepeatWithoutMention(s.repeatContext(), m); }},
+    {Match::kStartsWith, "无艾特复读", Who::kAnyone,
+     [](PluginState& s, const ChatMessage& m) { repeatWithoutMention(s.repeatContext(), m); }},
+    {Match::kIs, kSessionWord, Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { toggleSession(s.sessionContext(), m); }},
+    {Match::kStartsWith, "回复", Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { replyByNumber(s.registryContext(), m); }},
+    {Match::kIs, "删除所有ID", Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { clearRegistry(s.registryContext(), m); }},
+    {Match::kStartsWith, "查询", Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { queryEntry(s.registryContext(), m); }},
+    {Match::kIs, kMuteListWord, Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { listMutedSources(s.muteContext(), m); }},
+    {Match::kStartsWith, kMuteWord, Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { muteSource(s.muteContext(), m); }},
+    {Match::kStartsWith, kUnmuteWord, Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { unmuteSource(s.muteContext(), m); }},
+    {Match::kIs, kStatusWord, Who::kMaster,
+     [](PluginState& s, const ChatMessage& m) { showStatus(s.statusContext(), m); }},
+    {Match::kIs, kHelpWord, Who::kMaster, [](PluginState& s, const ChatMessage& m) { showHelp(s.outbox, m); }},
     {Match::kIs, "复读", Who::kAnyone, nullptr},
-    {Match::kStartsWith, "复读", Who::kAnyone, &repeatInChat},
+    {Match::kStartsWith, "复读", Who::kAnyone,
+     [](PluginState& s, const ChatMessage& m) { repeatInChat(s.repeatContext(), m); }},
 };
 
 // Who the sender is, as far as the chain asks.
@@ -69,23 +83,25 @@ bool matches(const Command& command, std::string_view text, Sender sender) {
 }
 
 // The master speaking in a chat of the open session's kind restarts its lifetime.
-void refreshOnMasterMessage(PluginState& state, const ChatMessage& message, bool master) {
-  if (!master || !sessionOpen(state)) return;
-  if (state.dataFolder().read(datafiles::kSessionKindKey) != sessionKindText(message.kind)) return;
-  refreshSession(state, message.messageId);
+void refreshOnMasterMessage(const SessionContext& session, const ChatMessage& message, bool master) {
+  if (!master || !sessionOpen(session)) return;
+  if (session.folder.read(datafiles::kSessionKindKey) != sessionKindText(message.kind)) return;
+  refreshSession(session, message.messageId);
 }
 
 }  // namespace
 
 int handleMessage(PluginState& state, const ChatMessage& message) {
-  const Sender sender{isMaster(state, message.senderId), masterBound(state)};
-  refreshOnMasterMessage(state, message, sender.master);
+  const Sender sender{isMaster(state.masterId, message.senderId), masterBound(state.masterId)};
+  refreshOnMasterMessage(state.sessionContext(), message, sender.master);
   for (const Command& command : kCommandChain) {
     if (!matches(command, message.text, sender)) continue;
     if (command.run) command.run(state, message);
     return 0;
   }
-  if (sessionOpen(state)) forwardMessage(state, message);
+  if (const ForwardContext forward = state.forwardContext(); sessionOpen(forward.session)) {
+    forwardMessage(forward, message);
+  }
   return 0;
 }
 
