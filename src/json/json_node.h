@@ -191,6 +191,7 @@ constexpr int32_t kMaxElementRun = UINT16_MAX;
 constexpr int32_t kMaxMemberRun = 8;  // more members get a member table with buckets
 
 inline JsonNode* elementOfRun(JsonNode* first, int32_t k) {
+  if (k < kElementsPerPage) return first + k;  // the usual Array, read without the division
   auto* page = reinterpret_cast<char*>(first) + static_cast<std::size_t>(k / kElementsPerPage) * NodeHeap::kPageBytes;
   return reinterpret_cast<JsonNode*>(page) + k % kElementsPerPage;
 }
