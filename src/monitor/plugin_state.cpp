@@ -22,6 +22,10 @@ bool PluginState::stopWorkers() {
 
 bool PluginState::workersGone() const { return sessionExpiry.gone() && repeatCleanup.gone() && outbox.workerGone(); }
 
+bool PluginState::onWorkerThread() const {
+  return sessionExpiry.onWorkerThread() || repeatCleanup.onWorkerThread() || outbox.onWorkerThread();
+}
+
 void PluginState::reopenWorkers() {
   sessionExpiry.reopen();
   repeatCleanup.reopen();

@@ -82,6 +82,8 @@ struct PluginState {
   void reopenWorkers();
   // No thread of any worker is left, also none that a stop from its own work let go.
   bool workersGone() const;
+  // True on the thread of one of the workers (inside a host call the plugin makes there).
+  bool onWorkerThread() const;
 
   // The services of each feature.
   SessionContext sessionContext();

@@ -1,5 +1,6 @@
 #include "os/cancellable_worker.h"
 
+#include <algorithm>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -43,6 +44,10 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
   // The thread decides to leave and says so under one lock, so that a wake in between is
   // never taken by a thread on its way out.
   void loop(uint64_t mine) EXCLUDES(mutex) {
+    {
+      MutexLock lock(mutex);
+      inLoop.push_back(currentThreadId());
+    }
     for (;;) {
       {
         MutexLock lock(mutex);
@@ -73,6 +78,7 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
 
   // A thread let go that no stop has taken to join lets itself go for good as it leaves.
   void leave(uint64_t mine) REQUIRES(mutex) {
+    std::erase(inLoop, currentThreadId());
     if (generation == mine) {
       active = false;
       return;
@@ -97,7 +103,9 @@ struct CancellableWorker::Core : std::enable_shared_from_this<CancellableWorker:
   // Grows when a thread is let go unjoined: that thread then takes no further turn.
   uint64_t generation GUARDED_BY(mutex) = 0;
   bool active GUARDED_BY(mutex) = false;  // the current thread runs its loop
-  bool woken GUARDED_BY(mutex) = false;   // work arrived since the current turn began
+  // Every thread of the worker inside its loop, also one that a stop is joining or let go.
+  std::vector<uint64_t> inLoop GUARDED_BY(mutex);
+  bool woken GUARDED_BY(mutex) = false;  // work arrived since the current turn began
   bool closed GUARDED_BY(mutex) = false;
   StopToken* napping GUARDED_BY(mutex) = nullptr;  // the wait between turns
 };
@@ -182,7 +190,7 @@ bool CancellableWorker::gone() const {
 
 bool CancellableWorker::onWorkerThread() const {
   MutexLock lock(core_->mutex);
-  return core_->thread && core_->thread->isCurrent();
+  return std::ranges::find(core_->inLoop, currentThreadId()) != core_->inLoop.end();
 }
 
 }  // namespace corvalin::os

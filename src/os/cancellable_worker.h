@@ -74,7 +74,8 @@ class CancellableWorker {
   // True once no thread of it is left in its loop: none runs turns, and every thread let go
   // from inside has left.
   bool gone() const;
-  // True on the thread that runs the turns.
+  // True on a thread of the worker that has not left its loop: the one that runs the turns,
+  // also while a stop waits for it or has let it go.
   bool onWorkerThread() const;
 
  private:

@@ -46,6 +46,8 @@ class Countdown {
   void reopen();
   // No thread of its worker is left running.
   bool gone() const { return worker_.gone(); }
+  // True on the thread that runs its action.
+  bool onWorkerThread() const { return worker_.onWorkerThread(); }
 
  private:
   std::optional<std::chrono::milliseconds> turn() EXCLUDES(mutex_);

@@ -63,11 +63,13 @@ void guarded(Work&& work) noexcept {
 }  // namespace
 
 // Init called from inside Init or Uninit on the same thread (from a host function the plugin
-// called meanwhile) does nothing: it would wait for itself.
+// called meanwhile) does nothing: it would wait for itself. Nor does Init from a worker's
+// host call while an Uninit is under way: that Uninit may be waiting for this very worker.
 CORVALIN_EXPORT int CORVALIN_CALL Init(char* nameBuffer, char* descriptionBuffer, HostText table) {
   PluginModule& module = pluginModule();
   const uint64_t thread = corvalin::os::currentThreadId();
   if (module.lifecycleThread.load() == thread) return 0;
+  if (module.uninitUnderWay.load() && module.state.onWorkerThread()) return 0;
   {
     corvalin::os::MutexLock lock(module.lifecycle);
     const LifecycleTurn turn(module, thread);

@@ -505,4 +505,6 @@ bool Outbox::workerRunning() const { return core_->worker->running(); }
 
 bool Outbox::workerGone() const { return core_->worker->gone(); }
 
+bool Outbox::onWorkerThread() const { return core_->worker->onWorkerThread(); }
+
 }  // namespace corvalin::monitor

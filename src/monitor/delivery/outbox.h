@@ -103,6 +103,8 @@ class Outbox {
   bool workerRunning() const;
   // No thread of the worker is left, also none that a stop from inside let go.
   bool workerGone() const;
+  // True on the worker's thread.
+  bool onWorkerThread() const;
 
  private:
   struct Core;

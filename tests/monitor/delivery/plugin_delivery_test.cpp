@@ -319,6 +319,47 @@ TEST_F(PluginDelivery, UninitFromInsideTheWorkersResendReturnsAndTheWorkerEnds) 
   EXPECT_EQ(processThreadCount(), baseline_);
 }
 
+// Init from inside the worker's resend while another thread's Uninit waits for that worker:
+// Init returns at once instead of waiting for the Uninit, and both end.
+TEST_F(PluginDelivery, InitFromTheWorkersResendDuringUninitReturnsAtOnce) {
+  const loader::PluginExports* api = nullptr;
+  std::atomic<bool> workerInCall{false}, doorClosed{false}, initReturned{false};
+  std::atomic<int> initResult{-1};
+  FakeHost::instance().setResponder([&](const HostCall& call) {
+    if (call.operation != kSendGroup || call.target != kRefusedGroup) return std::string();
+    if (!workerInCall.exchange(true)) {
+      EXPECT_TRUE(waitUntil([&] { return doorClosed.load(); }));
+      char name[256], description[256];
+      initResult = api->Init(name, description, FakeHost::instance().tableText().c_str());
+      initReturned = true;
+    }
+    return std::string(kRateLimitAnswer);
+  });
+  api = &load();
+  // Repetitions are sent by the worker alone.
+  api->onGroupMsg(nullptr, kRefusedGroup, "USER0001", "r", "复读重发 1", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return workerInCall.load(); }));
+  std::atomic<bool> uninitReturned{false};
+  std::thread uninit([&] {
+    api->Uninit();
+    uninitReturned = true;
+  });
+  // The door is closed once a 状态 from the master gets no answer: the Uninit then holds its
+  // turn and waits for the worker.
+  ASSERT_TRUE(waitUntil([&] {
+    const size_t before = FakeHost::instance().callsOf(kSendPrivate).size();
+    api->onFriendMsg(nullptr, kMaster, "s", "状态", nullptr, nullptr, nullptr);
+    return FakeHost::instance().callsOf(kSendPrivate).size() == before;
+  }));
+  doorClosed = true;
+  const bool bothEnded = waitUntil([&] { return initReturned && uninitReturned; }, 20s);
+  if (!bothEnded) uninit.detach();  // deadlocked: the process cannot end it
+  ASSERT_TRUE(bothEnded);
+  uninit.join();
+  EXPECT_EQ(initResult.load(), 0);
+  EXPECT_TRUE(pluginThreadsGone());
+}
+
 #ifdef _WIN32
 std::string windowsFolder() {
   char folder[MAX_PATH] = {};
