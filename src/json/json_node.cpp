@@ -120,7 +120,7 @@ bool unpackElements(JsonNode* array) noexcept {
   }
   list->capacity = capacity;
   list->count = count;
-  for (int32_t k = 0; k < count; ++k) list->items[k] = array->value.run + k;
+  for (int32_t k = 0; k < count; ++k) list->items[k] = elementOfRun(array->value.run, k);
   array->value.list = list;
   array->flags &= static_cast<uint8_t>(~kRunChildren);
   array->aux = 0;
@@ -194,6 +194,7 @@ KeyText* newKeyText(NodeHeap* heap, std::u16string_view key, uint32_t hash) noex
   text->refs.store(1, std::memory_order_relaxed);
   text->hash = hash;
   text->length = static_cast<uint32_t>(key.size());
+  text->lastContainer = 0;
   text->plain = needsNoEscape(key);
   if (!key.empty()) std::memcpy(text->units, key.data(), key.size() * sizeof(char16_t));
   text->units[key.size()] = u'\0';

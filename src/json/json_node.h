@@ -47,6 +47,9 @@ struct KeyText {
   std::atomic<uint32_t> refs;
   uint32_t hash;
   uint32_t length;
+  // While the parse that made it runs (no one else sees it then): the number of the last container
+  // it was a member key of, for the parser's duplicate check; 0 before.
+  uint32_t lastContainer;
   bool plain;         // nothing in it needs a writer's escape
   char16_t units[1];  // `length` code units and a NUL
 
@@ -180,9 +183,18 @@ inline std::u16string_view keyOf(const JsonNode* node) {
   return node ? viewOf(keyTextOf(node)) : std::u16string_view();
 }
 
-// The largest run the parser makes: one page.
-constexpr int32_t kMaxElementRun = static_cast<int32_t>(NodeHeap::kPagePayload / sizeof(JsonNode));
+// An Array's run of elements is one page's at most, or whole adjacent pages: element k lies
+// k / kElementsPerPage pages on from the first, at the place its first page has element
+// k % kElementsPerPage. So a long Array needs no pointer per element. aux counts the elements.
+constexpr int32_t kElementsPerPage = static_cast<int32_t>(NodeHeap::kPagePayload / sizeof(JsonNode));
+constexpr int32_t kMaxElementRun = UINT16_MAX;
 constexpr int32_t kMaxMemberRun = 8;  // more members get a member table with buckets
+
+inline JsonNode* elementOfRun(JsonNode* first, int32_t k) {
+  if (k < kElementsPerPage) return first + k;  // the usual Array, read without the division
+  auto* page = reinterpret_cast<char*>(first) + static_cast<std::size_t>(k / kElementsPerPage) * NodeHeap::kPageBytes;
+  return reinterpret_cast<JsonNode*>(page) + k % kElementsPerPage;
+}
 
 uint32_t keyHash(std::u16string_view key) noexcept;
 // (hash AND 0x7FFFFFFF) modulo the bucket count, for the counts tables take (11, 23, 47 ...).
@@ -249,14 +261,15 @@ inline int32_t childCount(const JsonNode* node) {
   return node->kind == JsonKind::Array ? node->value.list->count : node->value.table->memberCount;
 }
 
+// The k-th child of an Array or Object (by `kind`) whose children lie in the run from `first`.
+inline JsonNode* runChildAt(JsonKind kind, JsonNode* first, int32_t k) {
+  return kind == JsonKind::Array ? elementOfRun(first, k) : static_cast<MemberNode*>(first) + k;
+}
+
 // The n-th child in order: an Array's element or an Object's member; null out of range.
 inline JsonNode* childAtIndex(const JsonNode* node, int32_t index) {
   if (!node || !hasContainer(node) || index < 0) return nullptr;
-  if (node->flags & kRunChildren) {
-    if (index >= node->aux) return nullptr;
-    const std::size_t stride = node->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
-    return reinterpret_cast<JsonNode*>(reinterpret_cast<char*>(node->value.run) + stride * index);
-  }
+  if (node->flags & kRunChildren) return index < node->aux ? runChildAt(node->kind, node->value.run, index) : nullptr;
   return node->kind == JsonKind::Array ? node->value.list->at(index) : node->value.table->order.at(index);
 }
 

@@ -2,7 +2,6 @@
 #include "json/json_object.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "json/json_node.h"
@@ -87,69 +86,10 @@ ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcep
 
 JsonNode* JsonObject::lookUp(std::u16string_view path) const noexcept { return resolvePath(root_, upToNul(path)); }
 
-namespace {
-
-uint64_t zeroBytesOf(uint64_t x) { return (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull; }
-
-// The top bits of the bytes that are ".", "[", "]" or a backslash (exact up to the first of them).
-uint64_t pathBytesOf(uint64_t word) {
-  return zeroBytesOf(word ^ 0x2E2E2E2E2E2E2E2Eull) | zeroBytesOf(word ^ 0x5B5B5B5B5B5B5B5Bull) |
-         zeroBytesOf(word ^ 0x5D5D5D5D5D5D5D5Dull) | zeroBytesOf(word ^ 0x5C5C5C5C5C5C5C5Cull);
-}
-
-bool isPathByte(char c) { return c == '.' || c == '[' || c == ']' || c == '\\'; }
-
-// A code page 936 path up to its first NUL, and whether it is one member name: no ".", "[", "]"
-// or backslash outside the second byte of a double-byte character. Most names hold none of these
-// bytes anywhere, which eight bytes at a time tell.
-struct PathScan {
-  std::string_view path;
-  bool oneName;
-};
-PathScan scanPath(std::string_view text) {
-  bool suspect = false;
-  size_t k = 0;
-  for (; k + 8 <= text.size(); k += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + k, sizeof word);
-    const uint64_t zeros = zeroBytesOf(word);
-    const uint64_t specials = pathBytesOf(word);
-    if (zeros) {
-      const int nul = __builtin_ctzll(zeros) / 8;
-      suspect = suspect || (specials && __builtin_ctzll(specials) / 8 < nul);
-      text = text.substr(0, k + static_cast<size_t>(nul));
-      break;
-    }
-    suspect = suspect || specials;
-  }
-  for (; k < text.size(); ++k) {
-    if (text[k] == '\0') {
-      text = text.substr(0, k);
-      break;
-    }
-    suspect = suspect || isPathByte(text[k]);
-  }
-  if (!suspect) return {text, true};
-  for (k = 0; k < text.size(); ++k) {
-    const auto byte = static_cast<unsigned char>(text[k]);
-    if (byte >= 0x81 && byte <= 0xFE) {
-      ++k;
-    } else if (isPathByte(text[k])) {
-      return {text, false};
-    }
-  }
-  return {text, true};
-}
-
-}  // namespace
-
 JsonNode* JsonObject::lookUp(std::string_view path) const noexcept {
   if (!root_) return nullptr;
-  const PathScan scan = scanPath(path);
-  if (!scan.path.empty() && scan.oneName) {
-    if (JsonNode* member = findMemberByText(root_, scan.path)) return member;
-  }
-  return withWide(scan.path, [this](std::u16string_view wide) { return resolvePath(root_, wide); });
+  if (JsonNode* member = findMemberByText(root_, path)) return member;
+  return withWide(path, [this](std::u16string_view wide) { return resolvePath(root_, wide); });
 }
 
 int32_t JsonObject::kindOfW(std::u16string_view path) const noexcept {

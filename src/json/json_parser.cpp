@@ -92,11 +92,13 @@ size_t skipInside(const char16_t* text, size_t i, size_t length) {
 
 // An open container.
 struct Frame {
-  JsonNode* node;     // when placed: the target, or a container made inside a directly filled one
-  size_t image;       // otherwise: its image among the pending children of the frame below
-  size_t firstChild;  // its own pending children start here
-  JsonKind kind;      // now: a commit of the other kind converts it
-  bool direct;        // it had content when opened: its children go into `node` one by one
+  JsonNode* node;      // when placed: the target, or a container made inside a directly filled one
+  size_t image;        // otherwise: its image among the pending children of the frame below
+  size_t firstChild;   // its own pending children start here
+  uint32_t number;     // in the order containers were opened (saturating)
+  JsonKind kind;       // now: a commit of the other kind converts it
+  bool direct;         // it had content when opened: its children go into `node` one by one
+  bool mayRepeatKeys;  // a key of its pending members may stand twice among them
 };
 
 constexpr size_t kMembersPerRun = NodeHeap::kPagePayload / sizeof(MemberNode);
@@ -157,13 +159,22 @@ class Scanner {
     frame.node = node;
     frame.image = image;
     frame.firstChild = pending_.size();
+    frame.number = containerCount_ < UINT32_MAX ? ++containerCount_ : UINT32_MAX;
     frame.kind = kind;
     frame.direct = false;
+    frame.mayRepeatKeys = frame.number == UINT32_MAX;
+  }
+  // A pending member of the top takes the key. Every container opened since the top was is inside
+  // it, so a key last taken by one of those, or by the top, may stand among its members already.
+  static void noteMemberKey(Frame& top, KeyText* key) {
+    if (key->lastContainer >= top.number) top.mayRepeatKeys = true;
+    key->lastContainer = top.number;
   }
   void convert(Frame& frame, JsonKind kind);
   int32_t pop();
   bool layOutElements(size_t first, NodeImage& built);
-  bool layOutMembers(size_t first, NodeImage& built);
+  bool layOutElementList(size_t first, NodeImage& built);
+  bool layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built);
   void dropDuplicateKeys(size_t first);
   JsonNode* place(const NodeImage& image, void* at, bool member);
   static void adoptChildren(JsonNode* container);
@@ -192,6 +203,7 @@ class Scanner {
   std::vector<int32_t> slots_;  // duplicate-key search of large Objects
   NodeHeap::Stretch stretch_;
   size_t carvedNodes_ = 0;  // nodes made from stretches, counted by the heap at the end
+  uint32_t containerCount_ = 0;
 };
 
 void* Scanner::carve(size_t bytes) {
@@ -323,6 +335,7 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
     pushFrame(node, 0, kind);
   } else {
     // Built where it stays: a copy of a just-written image would wait for its stores.
+    if (key) noteMemberKey(*top, key);
     NodeImage& image = pending_.emplace_back();
     image.key = key;
     image.kind = kind;
@@ -463,6 +476,7 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
   }
   if (top->direct) return insertDirectly(*top, token, key, asElement);
   if (asElement != (top->kind == JsonKind::Array)) convert(*top, asElement ? JsonKind::Array : JsonKind::Object);
+  if (key) noteMemberKey(*top, key);
   NodeImage& image = pending_.emplace_back();
   image.key = key;
   if (!scalarImage(token, image)) {
@@ -571,10 +585,8 @@ JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
 // The children of a container just placed learn where it is.
 void Scanner::adoptChildren(JsonNode* container) {
   if (container->flags & kRunChildren) {
-    const size_t stride = container->kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
-    char* child = reinterpret_cast<char*>(container->value.run);
-    for (uint16_t k = 0; k < container->aux; ++k, child += stride)
-      reinterpret_cast<JsonNode*>(child)->parent = container;
+    for (int32_t k = 0; k < container->aux; ++k)
+      runChildAt(container->kind, container->value.run, k)->parent = container;
     return;
   }
   if (!container->value.list) return;
@@ -592,22 +604,35 @@ void Scanner::dropPlaced(size_t first, size_t placed, NodeImage& partial) {
   reaper.finish();
 }
 
+// Runs of up to a page come from the stretch; longer ones take whole pages of their own, the
+// elements from each page's payload on; more than a run counts get runs of a page each under a
+// pointer list.
 bool Scanner::layOutElements(size_t first, NodeImage& built) {
   const size_t count = pending_.size() - first;
   built.flags = kRunChildren;
   built.value.run = nullptr;
   built.aux = 0;
   if (count == 0) return true;
-  if (count <= static_cast<size_t>(kMaxElementRun)) {
-    auto* run = static_cast<JsonNode*>(carve(count * sizeof(JsonNode)));
-    if (!run) return false;
-    for (size_t k = 0; k < count; ++k) place(pending_[first + k], run + k, false);
-    carvedNodes_ += count;
-    built.value.run = run;
-    built.aux = static_cast<uint16_t>(count);
-    return true;
+  constexpr auto kPerPage = static_cast<size_t>(kElementsPerPage);
+  if (count > static_cast<size_t>(kMaxElementRun)) return layOutElementList(first, built);
+  JsonNode* run;
+  if (count <= kPerPage) {
+    run = static_cast<JsonNode*>(carve(count * sizeof(JsonNode)));
+  } else {
+    const size_t pages = (count + kPerPage - 1) / kPerPage;
+    run = static_cast<JsonNode*>(heap_->leasePages(pages, (count - (pages - 1) * kPerPage) * sizeof(JsonNode)));
   }
-  // More than a page: runs of a page each, under a pointer list.
+  if (!run) return false;
+  for (size_t k = 0; k < count; ++k) place(pending_[first + k], elementOfRun(run, static_cast<int32_t>(k)), false);
+  carvedNodes_ += count;
+  built.value.run = run;
+  built.aux = static_cast<uint16_t>(count);
+  return true;
+}
+
+bool Scanner::layOutElementList(size_t first, NodeImage& built) {
+  const size_t count = pending_.size() - first;
+  constexpr auto kPerPage = static_cast<size_t>(kElementsPerPage);
   auto* list = static_cast<NodeList*>(heap_->allocate(sizeof(NodeList)));
   if (!list) return false;
   list->items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
@@ -617,7 +642,7 @@ bool Scanner::layOutElements(size_t first, NodeImage& built) {
   }
   list->capacity = list->count = static_cast<int32_t>(count);
   for (size_t k = 0; k < count;) {
-    const size_t n = std::min(count - k, static_cast<size_t>(kMaxElementRun));
+    const size_t n = std::min(count - k, kPerPage);
     auto* run = static_cast<JsonNode*>(carve(n * sizeof(JsonNode)));
     if (!run) {
       list->count = static_cast<int32_t>(k);
@@ -672,8 +697,8 @@ void Scanner::dropDuplicateKeys(size_t first) {
   pending_.resize(kept);
 }
 
-bool Scanner::layOutMembers(size_t first, NodeImage& built) {
-  dropDuplicateKeys(first);
+bool Scanner::layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built) {
+  if (mayRepeatKeys) dropDuplicateKeys(first);
   const size_t count = pending_.size() - first;
   built.flags = kRunChildren;
   built.value.run = nullptr;
@@ -688,14 +713,18 @@ bool Scanner::layOutMembers(size_t first, NodeImage& built) {
     built.aux = static_cast<uint16_t>(count);
     return true;
   }
-  auto* table = static_cast<MemberTable*>(heap_->allocate(sizeof(MemberTable)));
-  if (!table) return false;
+  // The table and its arrays from the stretch too (written whole here, the buckets by
+  // rebuildBuckets): the heap's lock and zero-filling were 1 % of the instructions of parsing
+  // twitter.json.
+  void* tableMemory = carveText(sizeof(MemberTable));
+  if (!tableMemory) return false;
+  auto* table = new (tableMemory) MemberTable{};
   NodeImage partial{};
   partial.kind = JsonKind::Object;
   partial.value.table = table;
   growthFor(static_cast<int32_t>(count), table->bucketCount, table->threshold);
-  table->order.items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
-  table->buckets = static_cast<int32_t*>(heap_->allocate(sizeof(int32_t) * table->bucketCount));
+  table->order.items = static_cast<JsonNode**>(carveText(sizeof(JsonNode*) * count));
+  table->buckets = static_cast<int32_t*>(carveText(sizeof(int32_t) * table->bucketCount));
   bool placed = table->order.items && table->buckets;
   table->order.capacity = static_cast<int32_t>(count);
   for (size_t k = 0; placed && k < count;) {
@@ -738,11 +767,13 @@ int32_t Scanner::pop() {
   const size_t image = top.image;
   const size_t firstChild = top.firstChild;
   const JsonKind kind = top.kind;
+  const bool mayRepeatKeys = top.mayRepeatKeys;
   frames_.pop_back();
   if (direct) return kParseOk;
   NodeImage built{};
   built.kind = kind;
-  const bool laidOut = kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, built);
+  const bool laidOut =
+      kind == JsonKind::Array ? layOutElements(firstChild, built) : layOutMembers(firstChild, mayRepeatKeys, built);
   if (!laidOut) return kParseOutOfMemory;
   pending_.resize(firstChild);
   if (node) {

@@ -19,15 +19,6 @@ int32_t readIndex(std::u16string_view text) {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-// A path without any special character is one key (or nothing): the common lookup of a single
-// name needs no segment walk.
-bool isPlainKey(std::u16string_view path) {
-  for (char16_t c : path) {
-    if (isPathSpecial(c)) return false;
-  }
-  return true;
-}
-
 // Walks the segments of a path in order, calling key(view) and index(int32) for each; a call
 // that answers false ends the walk. The text is read once into `out` (which must hold the whole
 // path) with its escaping backslashes dropped; positions count in that text.
@@ -101,6 +92,13 @@ JsonNode* ensureElement(JsonNode* node, int32_t index) {
 }
 
 }  // namespace
+
+bool isPlainKey(std::u16string_view path) noexcept {
+  for (char16_t c : path) {
+    if (isPathSpecial(c)) return false;
+  }
+  return true;
+}
 
 std::vector<PathSegment> parsePath(std::u16string_view path) {
   std::vector<PathSegment> segments;

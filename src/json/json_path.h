@@ -21,6 +21,10 @@ struct PathSegment {
 // std::bad_alloc.
 std::vector<PathSegment> parsePath(std::u16string_view path);
 
+// Whether the path holds no ".", "[", "]" or backslash: then it is one key (or, empty, nothing),
+// and the lookup of a single name needs no segment walk.
+bool isPlainKey(std::u16string_view path) noexcept;
+
 // Whether the path names at least one segment (the empty text and dots only do not).
 bool hasSegments(std::u16string_view path) noexcept;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json_path.h"
 #include "os/codec.h"
 
 namespace corvalin::json {
@@ -55,8 +56,15 @@ uint32_t hashOfBytes(std::string_view bytes) {
   return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
-// The code page 936 form of a key when it converts back to exactly the key.
+// The empty path names the Object itself, and a path is read up to its first NUL.
+bool namesOneMember(std::u16string_view key) {
+  return !key.empty() && key.find(u'\0') == std::u16string_view::npos && isPlainKey(key);
+}
+
+// The code page 936 form of a key when a path of that form names the key's member: the form
+// converts back to exactly the key, which holds nothing a path reads as more than one name.
 bool narrowFormOf(std::u16string_view key, std::string& form) {
+  if (!namesOneMember(key)) return false;
   form = os::fromWide(key);
   return os::toWide(form) == key;
 }

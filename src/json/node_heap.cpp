@@ -127,18 +127,24 @@ void NodeHeap::keepRemainder(char* from, char* to) noexcept {
   }
 }
 
+char* NodeHeap::addChunk(std::size_t pages) noexcept {
+  char* chunk = pages == kMaxChunkPages ? gChunkPool.take() : nullptr;
+  if (!chunk) chunk = newChunk(pages);
+  if (!chunk) return nullptr;
+  for (std::size_t p = 0; p < pages; ++p) headerOf(chunk + p * kPageBytes).heap = this;
+  headerOf(chunk).nextChunk = chunks_;
+  headerOf(chunk).pages = pages;
+  chunks_ = chunk;
+  return chunk;
+}
+
 bool NodeHeap::nextPage() noexcept {
   keepRemainder(cursor_, end_);
   char* page = end_;
   if (page == nullptr || page == chunkEnd_) {
     const std::size_t pages = nextChunkPages_;
-    char* chunk = pages == kMaxChunkPages ? gChunkPool.take() : nullptr;
-    if (!chunk) chunk = newChunk(pages);
+    char* chunk = addChunk(pages);
     if (!chunk) return false;
-    for (std::size_t p = 0; p < pages; ++p) headerOf(chunk + p * kPageBytes).heap = this;
-    headerOf(chunk).nextChunk = chunks_;
-    headerOf(chunk).pages = pages;
-    chunks_ = chunk;
     chunkEnd_ = chunk + pages * kPageBytes;
     if (nextChunkPages_ < kMaxChunkPages) nextChunkPages_ *= 2;
     page = chunk;
@@ -250,6 +256,16 @@ void NodeHeap::giveBack(Stretch& stretch) noexcept {
     }
   }
   stretch = {};
+}
+
+void* NodeHeap::leasePages(std::size_t pages, std::size_t used) noexcept {
+  if (failsNow()) return nullptr;
+  os::MutexLock hold(mutex_);
+  char* chunk = addChunk(pages);
+  if (!chunk) return nullptr;
+  char* last = chunk + (pages - 1) * kPageBytes;
+  keepRemainder(last + kHeaderBytes + used, last + kPageBytes);
+  return chunk + kHeaderBytes;
 }
 
 void NodeHeap::openBulk() noexcept {

@@ -57,6 +57,10 @@ class NodeHeap {
   };
   [[nodiscard]] bool lease(Stretch& stretch, std::size_t atLeast) noexcept;  // atLeast <= kPagePayload
   void giveBack(Stretch& stretch) noexcept;
+  // `pages` adjacent pages for a single writer (an Array's run longer than a page holds): the
+  // payload of the first, or null. The last page's payload from `used` bytes on goes to the free
+  // lists; the blocks carved from them are freed one by one like any other.
+  [[nodiscard]] void* leasePages(std::size_t pages, std::size_t used) noexcept;
   // A writer that makes nodes from stretches counts them once, at the end: between the two calls
   // the heap stays alive whatever is freed, and the nodes made count from closeBulk on.
   void openBulk() noexcept;
@@ -84,7 +88,8 @@ class NodeHeap {
 
   // For the tests of memory failure: the k-th request for memory from now on (1: the next one)
   // fails as if memory had run out, every other request is served; 0 turns it off. The requests
-  // are create, allocate, allocateNode and lease. The failure is pending until it has happened.
+  // are create, allocate, allocateNode, lease and leasePages. The failure is pending until it has
+  // happened.
   static void failRequest(uint64_t k) noexcept;
   static bool failurePending() noexcept;
 
@@ -109,6 +114,7 @@ class NodeHeap {
   void give(void* block, std::size_t bytes) noexcept REQUIRES(mutex_);
   void* carve(std::size_t bytes) noexcept REQUIRES(mutex_);
   bool nextPage() noexcept REQUIRES(mutex_);
+  char* addChunk(std::size_t pages) noexcept REQUIRES(mutex_);
   void keepRemainder(char* from, char* to) noexcept REQUIRES(mutex_);
   // Frees a node's block (if any) and forgets `nodes` nodes; the heap goes with its last.
   void forget(void* block, std::size_t bytes, std::size_t nodes) noexcept;

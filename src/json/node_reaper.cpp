@@ -120,9 +120,7 @@ template <typename Holder>
 void NodeReaper::dropChildren(Holder& container) noexcept {
   if (container.kind != JsonKind::Array && container.kind != JsonKind::Object) return;
   if (container.flags & kRunChildren) {
-    const std::size_t stride = container.kind == JsonKind::Array ? sizeof(JsonNode) : sizeof(MemberNode);
-    char* run = reinterpret_cast<char*>(container.value.run);
-    for (int32_t k = 0; k < container.aux; ++k) dropChild(reinterpret_cast<JsonNode*>(run + stride * k));
+    for (int32_t k = 0; k < container.aux; ++k) dropChild(runChildAt(container.kind, container.value.run, k));
     return;
   }
   if (!container.value.list) return;

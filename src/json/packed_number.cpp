@@ -48,13 +48,11 @@ struct Run {
   uint64_t value;  // meaningless beyond 19 digits, where the number is refused anyway
 };
 
-// Lane masks read as sliding windows: a window of L lanes (at most 24) from first + 24 - m has its
-// first m lanes set; one from last + 24 - L + m, its last m.
+// A lane mask read as a sliding window: a window of L lanes (at most 24) from last + 24 - L + m
+// has its last m lanes set.
 struct LaneMasks {
-  alignas(16) uint16_t first[48] = {};
   alignas(16) uint16_t last[48] = {};
   constexpr LaneMasks() {
-    for (int k = 0; k < 24; ++k) first[k] = 0xFFFF;
     for (int k = 24; k < 48; ++k) last[k] = 0xFFFF;
   }
 };
@@ -85,8 +83,8 @@ uint32_t bitsOf(const Lanes<N>& set) {
 
 uint64_t firstLane(__m128i v) { return uint64_t{static_cast<uint32_t>(_mm_cvtsi128_si32(v))}; }
 
-// The value of the digit lanes (unit minus '0', every other lane zero; 19 digits at most): pairs,
-// quads and eights summed with multiply-adds, the eights joined in integers.
+// The value of the digit lanes (unit minus '0', every other lane zero), modulo 2^64: pairs, quads
+// and eights summed with multiply-adds, the eights joined in integers.
 template <int N>
 uint64_t valueOfLanes(const Lanes<N>& digits) {
   const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
@@ -110,13 +108,17 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
 }
 
 // The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
-// there (all readable): its shape from the mask of its digit lanes, its value from the digit
-// lanes with the ones in front of the point moved up by one lane, so that they run on into the
-// fraction.
+// there (all readable): its shape from the mask of its digit lanes, its value from its digit lanes
+// with the point read as a zero digit. That value is the integer part times 10^(f + 1) plus the
+// fraction of f digits; taking nine times the integer part times 10^f off it leaves the digits
+// (modulo 2^64 all along, and the digits are below that). The integer part is read unit by unit:
+// it is short in the usual number with a point, and moving the lanes in front of the point down
+// by one instead cost more.
 template <int N>
 bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   constexpr size_t kLanes = size_t{8} * N;
   const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
+  const Lanes<N> inToken = loadLanes<N>(kLaneMasks.last + 24 - kLanes + length);
   Lanes<N> digits;
   Lanes<N> isDigit;
   for (int k = 0; k < N; ++k) {
@@ -124,8 +126,8 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
     isDigit.v[k] = _mm_cmpeq_epi16(_mm_subs_epu16(digits.v[k], _mm_set1_epi16(9)), _mm_setzero_si128());
   }
   const uint32_t token = ((uint32_t{1} << length) - 1) << (kLanes - length);
-  const char16_t lead = end[-static_cast<ptrdiff_t>(length)];
-  const unsigned sign = lead == u'-' ? kSignMinus : lead == u'+' ? kSignPlus : 0;
+  const char16_t* const start = end - length;
+  const unsigned sign = start[0] == u'-' ? kSignMinus : start[0] == u'+' ? kSignPlus : 0;
   // Besides the sign, one unit of the token may be no digit: the point.
   const uint32_t point = token & ~bitsOf(isDigit) & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
   if (point & (point - 1)) return false;
@@ -133,19 +135,17 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return false;
   const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
   if (total > kMaxPackedDigits) return false;
-  // Lanes up to the point take the unit one lane down; the digits then fill the last `total`.
-  const Lanes<N> upToPoint = loadLanes<N>(kLaneMasks.first + 24 - (point ? kLanes - fractionDigits : 0));
-  const Lanes<N> kept = loadLanes<N>(kLaneMasks.last + 24 - kLanes + total);
-  Lanes<N> run;
-  for (int k = 0; k < N; ++k) {
-    __m128i shifted = _mm_slli_si128(digits.v[k], 2);
-    if (k > 0) shifted = _mm_or_si128(shifted, _mm_srli_si128(digits.v[k - 1], 14));
-    const __m128i joined =
-        _mm_or_si128(_mm_and_si128(upToPoint.v[k], shifted), _mm_andnot_si128(upToPoint.v[k], digits.v[k]));
-    run.v[k] = _mm_and_si128(joined, kept.v[k]);
+  Lanes<N> kept;
+  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(_mm_and_si128(digits.v[k], isDigit.v[k]), inToken.v[k]);
+  uint64_t value = valueOfLanes(kept);
+  const size_t integerDigits = total - fractionDigits;
+  if (point) {
+    uint64_t integer = 0;
+    for (const char16_t* unit = start + (sign ? 1 : 0); *unit != u'.'; ++unit) integer = integer * 10 + (*unit - u'0');
+    value -= 9 * integer * kPowersOfTen[fractionDigits];
   }
-  packed.digits = valueOfLanes(run);
-  packed.layout = layoutOf(sign, total - fractionDigits, point != 0, fractionDigits);
+  packed.digits = value;
+  packed.layout = layoutOf(sign, integerDigits, point != 0, fractionDigits);
   packed.kind = point ? JsonKind::Real : JsonKind::Integer;
   return true;
 }

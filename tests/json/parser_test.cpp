@@ -36,10 +36,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ParseCase{"", 0, "{}"}, ParseCase{"{ \"a\" : 1 , 'b' : \"x\" }", 0, "{\"a\":1,\"b\":\"x\"}"},
                     ParseCase{"{a: 1}", 0, "{\"a\":1}"}, ParseCase{"{\" a \": 1}", 0, "{\"a\":1}"},
                     ParseCase{"{\"\":1}", 0, "{\"\":1}"}, ParseCase{"{\"\":[]}", 0, "{\"\":[]}"},
-                    ParseCase{"{\"a\":1,\"b\":2,\"a\":3}", 0, "{\"a\":3,\"b\":2}"}, ParseCase{"[1,,2]", 0, "[1,2]"},
-                    ParseCase{"[,1]", 0, "[1]"}, ParseCase{"[]", 0, "[]"}, ParseCase{"[ ]", 0, "[]"},
-                    ParseCase{"{\"a\":1,}", 0, "{\"a\":1,\"\":}"}, ParseCase{"{\"a\":1]", 0, "[1]"},
-                    ParseCase{"{\"a\":1} xyz", 0, "{\"a\":1}"}, ParseCase{"{\"a\":1}{\"b\":2}", 0, "{\"a\":1,\"b\":2}"},
+                    ParseCase{"{\"a\":1,\"b\":2,\"a\":3}", 0, "{\"a\":3,\"b\":2}"},
+                    // The same key in a nested Object, before, between and after the repeats.
+                    ParseCase{"{\"a\":1,\"x\":{\"a\":2},\"a\":3}", 0, "{\"a\":3,\"x\":{\"a\":2}}"},
+                    ParseCase{"{\"x\":{\"a\":1},\"a\":2,\"a\":3}", 0, "{\"x\":{\"a\":1},\"a\":3}"},
+                    ParseCase{"{\"a\":{\"a\":1,\"a\":2},\"a\":[{\"a\":3}]}", 0, "{\"a\":[{\"a\":3}]}"},
+                    ParseCase{"[1,,2]", 0, "[1,2]"}, ParseCase{"[,1]", 0, "[1]"}, ParseCase{"[]", 0, "[]"},
+                    ParseCase{"[ ]", 0, "[]"}, ParseCase{"{\"a\":1,}", 0, "{\"a\":1,\"\":}"},
+                    ParseCase{"{\"a\":1]", 0, "[1]"}, ParseCase{"{\"a\":1} xyz", 0, "{\"a\":1}"},
+                    ParseCase{"{\"a\":1}{\"b\":2}", 0, "{\"a\":1,\"b\":2}"},
                     ParseCase{"[1.5e3,007,+5,-0,.5,1-2]", 0, "[1.5e3,007,+5,-0,.5,1-2]"},
                     ParseCase{"[True,hello,0x10,NaN, a b ]", 0, "[True,hello,0x10,NaN,a b]"},
                     ParseCase{"[\"a,b\",'c\"d',\"e\\\"f\"]", 0, "[\"a,b\",\"c\\\"d\",\"e\\\"f\"]"},
@@ -72,6 +77,35 @@ TEST(Parser, NumbersKeepTheirTokenInsideContainers) {
   EXPECT_EQ(doc.getInteger("c"), 9007199254740992);  // the accumulator steps through doubles
   EXPECT_EQ(doc.kindOf("d"), 1);
   EXPECT_DOUBLE_EQ(doc.getReal("d"), 100.0);
+}
+
+// Arrays of every size class the parser lays out: within one page, over several pages, and past
+// the longest run. Each element is an Array holding its index, so that reading it back checks
+// where the parent put it and that it knows its parent; editing in the middle and releasing
+// follow (the sanitizer builds check every address).
+TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
+  for (const int length : {1, 169, 170, 1000, 65535, 65536, 70000}) {
+    SCOPED_TRACE(length);
+    std::string text = "[";
+    for (int k = 0; k < length; ++k) text += (k ? ",[" : "[") + std::to_string(k) + "]";
+    text += "]";
+    JsonObject doc;
+    ASSERT_TRUE(doc.parse(text));
+    ASSERT_EQ(doc.countOf(), length);
+    for (const int k : {0, length / 2, length - 1, 168, 169, 338}) {
+      if (k >= length) continue;
+      const std::string path = "[" + std::to_string(k) + "]";
+      EXPECT_EQ(doc.getInteger(path + "[0]"), k);
+      EXPECT_EQ(doc.parentOf(path).countOf(), length);
+      EXPECT_EQ(doc.childAt(path, 0).parentOf().getInteger("[0]"), k);
+    }
+    JsonObject middle = doc.childAt({}, length / 2);
+    ASSERT_TRUE(doc.deleteElement({}, length / 2));
+    EXPECT_EQ(doc.countOf(), length - 1);
+    EXPECT_EQ(middle.getInteger("[0]"), length / 2);
+    if (length / 2 + 1 < length) EXPECT_EQ(doc.getInteger("[" + std::to_string(length / 2) + "][0]"), length / 2 + 1);
+    EXPECT_EQ(doc.toText().size(), text.size() - (std::to_string(length / 2).size() + 2) - (length > 1 ? 1 : 0));
+  }
 }
 
 TEST(Parser, LongNumbersStepThroughDoubles) {

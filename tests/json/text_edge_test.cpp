@@ -51,8 +51,12 @@ constexpr int kLookupsForAnIndex = 16;
 
 TEST(TextLookup, NamesFoundByTheirBytesAreTheMembersTheirConversionFinds) {
   JsonObject doc;
-  // A key the code page lacks (its code page form "?" does not convert back) next to a real "?".
-  ASSERT_TRUE(doc.parseW(u"{\"输出日志\":1,\"a[0]\":2,\"?\":3,\"\u0E01\":4,\"x\":5,\"\u20AC\":6,\"标题\":{\"k\":7}}"));
+  // A key the code page lacks (its code page form "?" does not convert back) next to a real "?";
+  // keys whose bytes a path reads otherwise (segments, the empty path); more than eight members, so
+  // that the Object has the member table that gets the index.
+  ASSERT_TRUE(
+      doc.parseW(u"{\"输出日志\":1,\"a[0]\":2,\"?\":3,\"\u0E01\":4,\"x\":5,\"\u20AC\":6,\"标题\":{\"k\":7},"
+                 u"\"a.b\":8,\"a\":{\"b\":9},\"\":10,\"标题.k\":11}"));
   for (int round = 0; round < kLookupsForAnIndex; ++round) {
     SCOPED_TRACE(round);
     EXPECT_EQ(doc.getInteger("输出日志"), 1);
@@ -61,6 +65,10 @@ TEST(TextLookup, NamesFoundByTheirBytesAreTheMembersTheirConversionFinds) {
     EXPECT_EQ(doc.getInteger("x"), 5);
     EXPECT_EQ(doc.getInteger("\x80"), 6);  // the euro sign's single byte
     EXPECT_EQ(doc.getInteger("标题.k"), 7);
+    EXPECT_EQ(doc.getInteger("a.b"), 9);
+    EXPECT_EQ(doc.getInteger("a\\.b"), 8);
+    EXPECT_EQ(doc.getInteger(""), 0);                        // the Object itself
+    EXPECT_EQ(doc.getInteger(std::string("x\0a.b", 5)), 5);  // read up to the NUL
     EXPECT_EQ(doc.getInteger("缺少"), 0);
     // Bytes the converter does not take as they stand find what their conversion finds.
     for (const char* odd : {"\x81", "\xFF", "\x81\x7F", "a\xFE"}) {
