@@ -27,10 +27,10 @@ std::size_t keyTextBytes(std::size_t length) { return offsetof(KeyText, units) +
 
 bool growList(NodeHeap* heap, NodeList& list) noexcept {
   const int32_t capacity = list.capacity == 0 ? kFirstCapacity : list.capacity * 2 + 1;
-  auto* items = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * capacity));
+  auto* items = static_cast<JsonNode**>(heap->allocate(pointerBytes(capacity)));
   if (!items) return false;
-  if (list.count > 0) std::memcpy(items, list.items, sizeof(JsonNode*) * list.count);
-  heap->free(list.items, sizeof(JsonNode*) * list.capacity);
+  if (list.count > 0) std::memcpy(items, list.items, pointerBytes(list.count));
+  heap->free(list.items, pointerBytes(list.capacity));
   list.items = items;
   list.capacity = capacity;
   return true;
@@ -113,7 +113,7 @@ bool unpackElements(JsonNode* array) noexcept {
   auto* list = static_cast<NodeList*>(heap->allocate(sizeof(NodeList)));
   if (!list) return false;
   const int32_t capacity = count < kFirstCapacity ? kFirstCapacity : count;
-  list->items = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * capacity));
+  list->items = static_cast<JsonNode**>(heap->allocate(pointerBytes(capacity)));
   if (!list->items) {
     heap->free(list, sizeof(NodeList));
     return false;
@@ -132,7 +132,7 @@ bool unpackMembers(JsonNode* object) noexcept {
   const int32_t count = object->aux;
   MemberTable* table = newMemberTable(heap);
   if (!table) return false;
-  table->order.items = static_cast<JsonNode**>(heap->allocate(sizeof(JsonNode*) * kFirstCapacity));
+  table->order.items = static_cast<JsonNode**>(heap->allocate(pointerBytes(kFirstCapacity)));
   if (!table->order.items) {
     heap->free(table, sizeof(MemberTable));
     return false;
@@ -223,7 +223,7 @@ int32_t listInsert(NodeHeap* heap, NodeList& list, int32_t index, JsonNode* node
   if (index < 0 || index > list.count) return -1;
   if (list.count == list.capacity && !growList(heap, list)) return -1;
   if (index < list.count) {
-    std::memmove(list.items + index + 1, list.items + index, sizeof(JsonNode*) * (list.count - index));
+    std::memmove(list.items + index + 1, list.items + index, pointerBytes(list.count - index));
   }
   list.items[index] = node;
   ++list.count;
@@ -232,7 +232,7 @@ int32_t listInsert(NodeHeap* heap, NodeList& list, int32_t index, JsonNode* node
 
 bool listRemoveAt(NodeList& list, int32_t index) noexcept {
   if (index < 0 || index >= list.count) return false;
-  std::memmove(list.items + index, list.items + index + 1, sizeof(JsonNode*) * (list.count - index - 1));
+  std::memmove(list.items + index, list.items + index + 1, pointerBytes(list.count - index - 1));
   list.items[--list.count] = nullptr;
   return true;
 }

@@ -86,6 +86,12 @@ struct NodeList {
   JsonNode* at(int32_t index) const { return index >= 0 && index < count ? items[index] : nullptr; }
 };
 
+// The bytes that `count` node pointers take. clang-tidy 14 reads a sizeof of a pointer to a
+// struct as a mistake and has no option to say it is meant; here it is the element size.
+constexpr std::size_t pointerBytes(std::size_t count) noexcept {
+  return sizeof(JsonNode*) * count;  // NOLINT(bugprone-sizeof-expression)
+}
+
 // Appends (returns the new index, or -1 when the list cannot grow).
 [[nodiscard]] int32_t listAppend(NodeHeap* heap, NodeList& list, JsonNode* node) noexcept;
 // Inserts at 0 .. count inclusive; returns the index or -1.

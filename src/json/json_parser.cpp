@@ -635,7 +635,7 @@ bool Scanner::layOutElementList(size_t first, NodeImage& built) {
   constexpr auto kPerPage = static_cast<size_t>(kElementsPerPage);
   auto* list = static_cast<NodeList*>(heap_->allocate(sizeof(NodeList)));
   if (!list) return false;
-  list->items = static_cast<JsonNode**>(heap_->allocate(sizeof(JsonNode*) * count));
+  list->items = static_cast<JsonNode**>(heap_->allocate(pointerBytes(count)));
   if (!list->items) {
     heap_->free(list, sizeof(NodeList));
     return false;
@@ -723,7 +723,7 @@ bool Scanner::layOutMembers(size_t first, bool mayRepeatKeys, NodeImage& built) 
   partial.kind = JsonKind::Object;
   partial.value.table = table;
   growthFor(static_cast<int32_t>(count), table->bucketCount, table->threshold);
-  table->order.items = static_cast<JsonNode**>(carveText(sizeof(JsonNode*) * count));
+  table->order.items = static_cast<JsonNode**>(carveText(pointerBytes(count)));
   table->buckets = static_cast<int32_t*>(carveText(sizeof(int32_t) * table->bucketCount));
   bool placed = table->order.items && table->buckets;
   table->order.capacity = static_cast<int32_t>(count);

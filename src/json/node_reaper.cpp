@@ -35,14 +35,14 @@ void visitValueBlocks(Holder* node, Visit&& visit) {
     case JsonKind::Array:
       if (!(node->flags & kRunChildren) && node->value.list) {
         NodeList* list = node->value.list;
-        if (list->items) one(list->items, sizeof(JsonNode*) * list->capacity);
+        if (list->items) one(list->items, pointerBytes(list->capacity));
         one(node->value.list, sizeof(NodeList));
       }
       break;
     case JsonKind::Object:
       if (!(node->flags & kRunChildren) && node->value.table) {
         MemberTable* table = node->value.table;
-        if (table->order.items) one(table->order.items, sizeof(JsonNode*) * table->order.capacity);
+        if (table->order.items) one(table->order.items, pointerBytes(table->order.capacity));
         if (table->buckets) one(table->buckets, sizeof(int32_t) * table->bucketCount);
         if (table->narrowKeys) one(table->narrowKeys, narrowKeysBytes(table->narrowKeys));
         one(node->value.table, sizeof(MemberTable));
@@ -159,12 +159,12 @@ void NodeReaper::emptyLiveValue(JsonNode* node) noexcept {
       node->aux = 0;
     } else if (node->kind == JsonKind::Array) {
       NodeList& list = *node->value.list;
-      if (list.items) std::memset(list.items, 0, sizeof(JsonNode*) * list.capacity);
+      if (list.items) std::memset(list.items, 0, pointerBytes(list.capacity));
       list.count = 0;
     } else {
       MemberTable& table = *node->value.table;
       if (table.buckets) std::memset(table.buckets, 0, sizeof(int32_t) * table.bucketCount);
-      if (table.order.items) std::memset(table.order.items, 0, sizeof(JsonNode*) * table.order.capacity);
+      if (table.order.items) std::memset(table.order.items, 0, pointerBytes(table.order.capacity));
       table.order.count = 0;
       table.memberCount = 0;
       dropNarrowKeys(table);

@@ -142,9 +142,11 @@ std::optional<int> ReplyRegistry::writeEntry(const datafiles::DataFolder& folder
 std::vector<std::optional<int>> ReplyRegistry::addAll(const datafiles::DataFolder& folder,
                                                       const std::vector<std::vector<std::string>>& entries) {
   std::vector<std::string> values;
+  values.reserve(entries.size());
   for (const std::vector<std::string>& parts : entries) values.push_back(encodeEntry(parts));
   os::MutexLock lock(mutex_);
   std::vector<std::optional<int>> numbers;
+  numbers.reserve(values.size());
   const Appended all = appendAll(folder, values);
   if (all.outcome == os::AppendOutcome::kAppended) {
     for (size_t i = 0; i < values.size(); ++i) numbers.push_back(all.known.count + 1 + static_cast<int>(i));

@@ -17,6 +17,7 @@ void ForwardQueue::run(PendingForward& forward, const Serve& serve) {
   }
   if (!batch.empty()) {
     std::vector<PendingForward*> forwards;
+    forwards.reserve(batch.size());
     for (Waiter* waiter : batch) forwards.push_back(waiter->forward);
     std::exception_ptr error;
     try {
