@@ -78,10 +78,9 @@ ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcep
     if (!root_) root_ = newObjectNode(nullptr);
     return {root_ ? kParseOk : kParseNoInput};
   }
-  const std::u16string wide = wideArgument(text);
-  // A text that is not empty converts to one that is not: empty here means memory ran out.
-  if (wide.empty()) return {kParseOutOfMemory};
-  return parseW(wide, decodeUnicode);
+  const WideArgument wide(text);
+  if (!wide.converted()) return {kParseOutOfMemory};
+  return parseW(wide.view(), decodeUnicode);
 }
 
 JsonNode* JsonObject::lookUp(std::u16string_view path) const noexcept { return resolvePath(root_, upToNul(path)); }

@@ -47,16 +47,10 @@ JsonObject JsonObject::createStringW(std::u16string_view text) const noexcept {
 }
 // A text that is not empty converts to one that is not: an empty conversion of one means that
 // memory ran out.
-namespace {
-bool convertedWhole(std::string_view text, const std::u16string& wide) {
-  return !wide.empty() || upToNul(text).empty();
-}
-}  // namespace
-
 JsonObject JsonObject::createString(std::string_view text) const noexcept {
-  const std::u16string wide = wideArgument(text);
-  if (!convertedWhole(text, wide)) return {};
-  return adopt(newStringNode(heapBeside(root_), wide));
+  const WideArgument wide(text);
+  if (!wide.converted()) return {};
+  return adopt(newStringNode(heapBeside(root_), wide.view()));
 }
 JsonObject JsonObject::createReal(double value) const noexcept { return adopt(newRealNode(heapBeside(root_), value)); }
 JsonObject JsonObject::createInteger(int64_t value) const noexcept {
@@ -218,8 +212,8 @@ JsonObject JsonObject::valueAtW(std::u16string_view path) noexcept { return hand
 bool JsonObject::storeString(std::string_view path, std::string_view text) noexcept {
   JsonNode* target = reach(path);
   if (!target) return false;
-  const std::u16string wide = wideArgument(text);
-  return convertedWhole(text, wide) && setString(target, wide);
+  const WideArgument wide(text);
+  return wide.converted() && setString(target, wide.view());
 }
 bool JsonObject::storeStringW(std::u16string_view path, std::u16string_view text) noexcept {
   return setString(reach(path), upToNul(text));
@@ -306,8 +300,8 @@ bool JsonObject::mergeTextW(std::u16string_view path, std::u16string_view text, 
 bool JsonObject::mergeText(std::string_view path, std::string_view text, bool decodeUnicode, bool addMissing) noexcept {
   JsonNode* target = reach(path);
   if (!target) return false;
-  const std::u16string wide = wideArgument(text);
-  return convertedWhole(text, wide) && mergeTextAt(target, wide, decodeUnicode, addMissing);
+  const WideArgument wide(text);
+  return wide.converted() && mergeTextAt(target, wide.view(), decodeUnicode, addMissing);
 }
 
 bool JsonObject::mergeMembers(std::string_view path, const JsonObject& source) noexcept {

@@ -25,12 +25,13 @@ std::string_view upToNul(std::string_view text) noexcept {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
-std::u16string wideArgument(std::string_view text) noexcept {
-  try {
-    return os::toWide(upToNul(text));
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
+WideArgument::WideArgument(std::string_view text) noexcept {
+  text = upToNul(text);
+  if (text.empty()) return;
+  // A code page 936 text has at least as many bytes as its UTF-16 form has units.
+  units_.reset(new (std::nothrow) char16_t[text.size()]);
+  if (units_) length_ = os::toWide(text, units_.get());
+  converted_ = length_ > 0;
 }
 
 std::string narrowResult(std::u16string_view text) noexcept {

@@ -2,6 +2,8 @@
 // Arguments are read up to their first NUL.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,21 @@ namespace corvalin::json {
 std::u16string_view upToNul(std::u16string_view text) noexcept;
 std::string_view upToNul(std::string_view text) noexcept;
 
-// UTF-16 of a code page 936 argument; the empty text when memory runs out.
-std::u16string wideArgument(std::string_view text) noexcept;
+// UTF-16 of a code page 936 argument (up to its first NUL), converted into a buffer that is not
+// filled first: zero-filling a document's UTF-16 before converting it was a pass of its own over
+// megabytes (6 % of the instructions of parsing canada.json's text form).
+class WideArgument {
+ public:
+  explicit WideArgument(std::string_view text) noexcept;
+  // False when memory ran out (a text that is not empty converts to one that is not).
+  bool converted() const { return converted_; }
+  std::u16string_view view() const { return {units_.get(), length_}; }
+
+ private:
+  std::unique_ptr<char16_t[]> units_;
+  size_t length_ = 0;
+  bool converted_ = true;
+};
 // Code page 936 of a result; the empty text when memory runs out.
 std::string narrowResult(std::u16string_view text) noexcept;
 
@@ -28,9 +43,9 @@ auto withWide(std::string_view text, Use&& use) {
     char16_t buffer[kInline];
     return use(std::u16string_view(buffer, os::toWide(text, buffer)));
   }
-  const std::u16string wide = wideArgument(text);
-  if (wide.empty() && !text.empty()) return decltype(use(std::u16string_view())){};
-  return use(std::u16string_view(wide));
+  const WideArgument wide(text);
+  if (!wide.converted()) return decltype(use(std::u16string_view())){};
+  return use(wide.view());
 }
 
 }  // namespace corvalin::json
