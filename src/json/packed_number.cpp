@@ -272,39 +272,53 @@ int unpackNumber(uint64_t digits, uint16_t layout, char16_t* out) noexcept { ret
 namespace {
 
 // The digits of a packed token as the readers take them: integer steps while a step from the
-// accumulator is exact (below `exactBelow`), the readers' double steps after that. A prefix of
-// count - t digits is digits / 10^t, below `exactBelow` exactly when digits < exactBelow * 10^t;
-// for t = 5 that holds for every value of 19 digits, so at most four digits step in doubles.
-struct DigitSplit {
-  uint64_t exactPrefix;  // the value the exact steps reach
-  uint32_t rest;         // the digits after it, as a number
-  int restCount;         // how many
-};
-
-DigitSplit splitDigits(uint64_t digits, int count, uint64_t exactBelow) {
-  int t = 0;
-  while (t < count && t < 5 && digits >= exactBelow * kPowersOfTen[t]) ++t;
-  // The prefix below the bound takes one more exact step. The usual number steps exactly to its
-  // end and costs no division.
-  if (t <= 1) return {digits, 0, 0};
-  const int restCount = t - 1;
-  const uint64_t prefix = digits / kPowersOfTen[restCount];
-  return {prefix, static_cast<uint32_t>(digits - prefix * kPowersOfTen[restCount]), restCount};
+// accumulator is exact (below `ExactBelow`), the readers' double steps after that. A prefix of
+// count - t digits is digits / 10^t, below `ExactBelow` exactly when digits < ExactBelow * 10^t;
+// for t = 5 that holds for every value of 19 digits, so at most four digits step in doubles. The
+// prefix below the bound takes one more exact step, so the usual number steps exactly to its end.
+template <uint64_t ExactBelow>
+int doubleStepsOf(uint64_t digits) {
+  int steps = 0;
+  for (int t = 2; t <= 5; ++t) steps += digits >= ExactBelow * kPowersOfTen[t - 1] ? 1 : 0;
+  return steps;
 }
 
-// The k-th of the `count` digits of `rest` (below 10^4), first digit first.
-unsigned digitOf(uint32_t rest, int count, int k) {
-  return rest / static_cast<uint32_t>(kPowersOfTen[count - 1 - k]) % 10;
+// The last `Steps` digits taken by `step` from the exact value of the ones before, each divisor a
+// constant: with divisions by powers of ten from the table, reading every value of canada.json
+// took 1.35 times as long.
+template <int Steps, typename Acc, typename Step>
+Acc stepLastDigits(uint64_t digits, Step step) {
+  constexpr uint64_t kScale = kPowersOfTen[Steps];
+  auto acc = static_cast<Acc>(digits / kScale);
+  uint64_t rest = digits % kScale;
+  for (uint64_t unit = kScale / 10; unit > 0; unit /= 10) {
+    acc = step(acc, static_cast<unsigned>(rest / unit));
+    rest %= unit;
+  }
+  return acc;
 }
 
-int digitCountOf(uint16_t layout) { return integerDigitsOf(layout) + fractionDigitsOf(layout); }
+template <uint64_t ExactBelow, typename Acc, typename Step>
+Acc readPackedDigits(uint64_t digits, Step step) {
+  switch (doubleStepsOf<ExactBelow>(digits)) {
+    case 0:
+      return static_cast<Acc>(digits);
+    case 1:
+      return stepLastDigits<1, Acc>(digits, step);
+    case 2:
+      return stepLastDigits<2, Acc>(digits, step);
+    case 3:
+      return stepLastDigits<3, Acc>(digits, step);
+    default:
+      return stepLastDigits<4, Acc>(digits, step);
+  }
+}
 
 }  // namespace
 
 double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
-  const DigitSplit split = splitDigits(digits, digitCountOf(layout), (kExactLimit - 9) / 10);
-  auto m = static_cast<double>(split.exactPrefix);
-  for (int k = 0; k < split.restCount; ++k) m = m * 10 + digitOf(split.rest, split.restCount, k);
+  const auto m = readPackedDigits<(kExactLimit - 9) / 10, double>(
+      digits, [](double acc, unsigned digit) { return acc * 10 + digit; });
   // At most 19 fraction digits: the scale's products of ten are all exact.
   return m * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigitsOf(layout)];
 }
@@ -314,12 +328,10 @@ int64_t integerFromPacked(uint64_t digits, uint16_t layout) noexcept {
   // Every step is exact while the accumulator times ten plus the digit's code (48 more than the
   // digit) stays below 2^53, and so is the double of the result: the digits are the value.
   if (digits <= kExactLimit - 64) return negative ? -static_cast<int64_t>(digits) : static_cast<int64_t>(digits);
-  const DigitSplit split = splitDigits(digits, integerDigitsOf(layout), (kExactLimit - 64) / 10);
-  auto acc = static_cast<int64_t>(split.exactPrefix);
-  for (int k = 0; k < split.restCount; ++k) {
-    const double code = '0' + digitOf(split.rest, split.restCount, k);
-    acc = truncateToInt64(static_cast<double>(acc) * 10.0 + code - 48.0);
-  }
+  const auto acc = readPackedDigits<(kExactLimit - 64) / 10, int64_t>(digits, [](int64_t before, unsigned digit) {
+    const double code = '0' + digit;
+    return truncateToInt64(static_cast<double>(before) * 10.0 + code - 48.0);
+  });
   const double value = static_cast<double>(acc);
   return truncateToInt64(negative ? -value : value);
 }
