@@ -51,7 +51,12 @@ uint32_t KeyInterner::quickHash(std::u16string_view written, bool trim) {
   uint64_t h = written.size() * 0x9E3779B97F4A7C15ull + (trim ? 1 : 0);
   h ^= head * 0xC2B2AE3D27D4EB4Full;
   h ^= tail * 0x165667B19E3779F9ull;
-  return static_cast<uint32_t>(h ^ (h >> 29));
+  // A product's high bits depend on all of its factor's bits, its low ones only on the low bits:
+  // folded down from bit 29, the last units of the texts were lost, and the many keys of
+  // citm_catalog.json that differ only there (ids) probed twice as many slots.
+  h ^= h >> 32;
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 template <typename Slot, typename Hash>
