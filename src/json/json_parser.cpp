@@ -562,18 +562,22 @@ void Scanner::convert(Frame& frame, JsonKind kind) {
   frame.kind = kind;
 }
 
-// A node from its image at `at`; its children, placed already, learn their parent.
+// A node from its image at `at`; its children, placed already, learn their parent. Every field is
+// written once: zero-filled first and written again, parsing canada.json took 0.8 % more
+// instructions.
 JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
   JsonNode* node;
   if (member) {
-    auto* shaped = new (at) MemberNode{};
+    auto* shaped = new (at) MemberNode;
     shaped->keyText = image.key;
     shaped->keyHash = image.key ? image.key->hash : 0;
+    shaped->nextInBucket = 0;
     node = shaped;
   } else {
-    node = new (at) JsonNode{};
+    node = new (at) JsonNode;
   }
   node->value = image.value;
+  node->parent = nullptr;
   node->refCount.store(1, std::memory_order_relaxed);
   node->kind = image.kind;
   node->flags = static_cast<uint8_t>(image.flags | (member ? kMemberShape : 0));
