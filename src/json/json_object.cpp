@@ -73,13 +73,14 @@ ParseResult JsonObject::parseW(std::u16string_view text, bool decodeUnicode) noe
 }
 
 ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcept {
-  text = upToNul(text);
-  if (text.empty()) {
+  // The conversion takes the text up to its first NUL: that search over a whole document is done
+  // once (done twice, it was 1 % of the time of parsing canada.json).
+  const WideArgument wide(text);
+  if (!wide.converted()) return {kParseOutOfMemory};
+  if (wide.view().empty()) {
     if (!root_) root_ = newObjectNode(nullptr);
     return {root_ ? kParseOk : kParseNoInput};
   }
-  const WideArgument wide(text);
-  if (!wide.converted()) return {kParseOutOfMemory};
   return parseW(wide.view(), decodeUnicode);
 }
 
