@@ -458,7 +458,10 @@ int32_t Scanner::closeObject(size_t i) {
   return code;
 }
 
-int32_t Scanner::commitValue(size_t i, bool asElement) {
+// Inlined into each rule that commits, with scalarImage inlined into it: as calls, their register
+// saves and argument passing were 10 % of the instructions of parsing canada.json (inlined, the
+// parse is 1.06 times as fast on canada, 1.03 on citm_catalog and twitter, paired turns).
+[[gnu::always_inline]] inline int32_t Scanner::commitValue(size_t i, bool asElement) {
   const std::u16string_view token = state_.quotedValue
                                         ? range(state_.valueStart, std::min(state_.valueStart + state_.valueLength, i))
                                         : trimToken(range(state_.valueStart, i));
@@ -487,7 +490,7 @@ int32_t Scanner::commitValue(size_t i, bool asElement) {
   return kParseOk;
 }
 
-bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
+[[gnu::always_inline]] inline bool Scanner::scalarImage(std::u16string_view token, NodeImage& image) {
   if (state_.quotedValue) {
     image.kind = JsonKind::String;
     // The scan saw every backslash of a string it closed; a value range that moved since (a later
