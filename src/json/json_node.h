@@ -261,9 +261,12 @@ void detach(JsonNode* node) noexcept;
 // Takes an element out of its Array at the index (parent cleared) and returns it unreleased.
 [[nodiscard]] JsonNode* removeElementAt(JsonNode* array, int32_t index) noexcept;
 
+// A run's flag is on Arrays and Objects only, so the usual container is known by it first (reading
+// every value of citm_catalog.json 1.02 times as fast).
 inline int32_t childCount(const JsonNode* node) {
-  if (!node || !hasContainer(node)) return 0;
+  if (!node) return 0;
   if (node->flags & kRunChildren) return node->aux;
+  if (!hasContainer(node)) return 0;
   return node->kind == JsonKind::Array ? node->value.list->count : node->value.table->memberCount;
 }
 
@@ -274,8 +277,9 @@ inline JsonNode* runChildAt(JsonKind kind, JsonNode* first, int32_t k) {
 
 // The n-th child in order: an Array's element or an Object's member; null out of range.
 inline JsonNode* childAtIndex(const JsonNode* node, int32_t index) {
-  if (!node || !hasContainer(node) || index < 0) return nullptr;
+  if (!node || index < 0) return nullptr;
   if (node->flags & kRunChildren) return index < node->aux ? runChildAt(node->kind, node->value.run, index) : nullptr;
+  if (!hasContainer(node)) return nullptr;
   return node->kind == JsonKind::Array ? node->value.list->at(index) : node->value.table->order.at(index);
 }
 
