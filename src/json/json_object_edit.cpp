@@ -45,8 +45,6 @@ JsonObject JsonObject::createBoolean(bool value) const noexcept {
 JsonObject JsonObject::createStringW(std::u16string_view text) const noexcept {
   return adopt(newStringNode(heapBeside(root_), upToNul(text)));
 }
-// A text that is not empty converts to one that is not: an empty conversion of one means that
-// memory ran out.
 JsonObject JsonObject::createString(std::string_view text) const noexcept {
   const WideArgument wide(text);
   if (!wide.converted()) return {};

@@ -29,6 +29,7 @@ class WideArgument {
   size_t length_ = 0;
   bool converted_ = true;
 };
+
 // Code page 936 of a result; the empty text when memory runs out.
 std::string narrowResult(std::u16string_view text) noexcept;
 
