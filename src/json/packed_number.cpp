@@ -297,8 +297,9 @@ int doubleStepsOf(uint64_t digits) {
 template <int Steps, typename Acc, typename Step>
 Acc stepLastDigits(uint64_t digits, Step step) {
   constexpr uint64_t kScale = kPowersOfTen[Steps];
-  auto acc = static_cast<Acc>(digits / kScale);
-  uint64_t rest = digits % kScale;
+  const uint64_t prefix = digits / kScale;
+  auto acc = static_cast<Acc>(prefix);
+  uint64_t rest = digits - prefix * kScale;
   for (uint64_t unit = kScale / 10; unit > 0; unit /= 10) {
     acc = step(acc, static_cast<unsigned>(rest / unit));
     rest %= unit;
