@@ -89,29 +89,49 @@ KeyText* KeyInterner::keyOfText(std::u16string_view key) noexcept {
   return made;
 }
 
+bool KeyInterner::isWrittenAs(const Written& w, std::u16string_view written, bool trim) {
+  return w.length == written.size() && w.trim == trim &&
+         std::memcmp(w.text, written.data(), w.length * sizeof(char16_t)) == 0;
+}
+
+KeyInterner::Written& KeyInterner::follow(size_t slot) {
+  if (lastSlot_ >= 0) written_[static_cast<size_t>(lastSlot_)].follower = static_cast<int32_t>(slot);
+  lastSlot_ = static_cast<int32_t>(slot);
+  return written_[slot];
+}
+
 KeyText* KeyInterner::keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept {
   try {
+    // Objects of one shape repeat their keys in the same order: the key that followed the last
+    // one last time is tried before the hash.
+    if (lastSlot_ >= 0) {
+      const int32_t next = written_[static_cast<size_t>(lastSlot_)].follower;
+      if (next >= 0 && isWrittenAs(written_[static_cast<size_t>(next)], written, trim)) {
+        lastSlot_ = next;
+        return withReference(written_[static_cast<size_t>(next)].key);
+      }
+    }
     const uint32_t h = quickHash(written, trim);
     if ((writtenCount_ + 1) * 2 > written_.size()) {
       grow(written_, [](const Written& w) { return w.text ? std::optional<uint64_t>(w.hash) : std::nullopt; });
+      // The slots moved.
+      for (Written& w : written_) w.follower = -1;
+      lastSlot_ = -1;
     }
     const size_t mask = written_.size() - 1;
     size_t at = h & mask;
     for (; written_[at].text; at = (at + 1) & mask) {
       const Written& w = written_[at];
-      if (w.hash == h && w.length == written.size() && w.trim == trim &&
-          std::memcmp(w.text, written.data(), w.length * sizeof(char16_t)) == 0) {
-        return withReference(w.key);
-      }
+      if (w.hash == h && isWrittenAs(w, written, trim)) return withReference(follow(at).key);
     }
     std::u16string_view key = trim ? trimToken(written) : written;
     key = unescapeText(key, decodeUnicode, scratch_);
     KeyText* text = keyOfText(key);
     if (!text) return nullptr;
     // The empty text has no characters to point at; any readable address stands for it.
-    written_[at] = {written.empty() ? u"" : written.data(), static_cast<uint32_t>(written.size()), h, trim, text};
+    written_[at] = {written.empty() ? u"" : written.data(), static_cast<uint32_t>(written.size()), h, trim, -1, text};
     ++writtenCount_;
-    return withReference(text);
+    return withReference(follow(at).key);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

@@ -30,9 +30,13 @@ class KeyInterner {
     uint32_t length;
     uint32_t hash;  // quickHash
     bool trim;
+    int32_t follower;  // the slot of the written key asked for right after this one last time, or -1
     KeyText* key;
   };
   KeyText* keyOfText(std::u16string_view key) noexcept;
+  static bool isWrittenAs(const Written& w, std::u16string_view written, bool trim);
+  // The written key at `slot`, noted as the follower of the one asked for before it.
+  Written& follow(size_t slot);
   static uint32_t quickHash(std::u16string_view written, bool trim);
   template <typename Slot, typename Hash>
   static void grow(std::vector<Slot>& slots, Hash hashOf);
@@ -40,6 +44,7 @@ class KeyInterner {
   NodeHeap* heap_;
   std::vector<Written> written_;  // open addressing by quickHash; text null when free
   size_t writtenCount_ = 0;
+  int32_t lastSlot_ = -1;       // the slot of the written key asked for last, or -1
   std::vector<KeyText*> keys_;  // open addressing by the key hash
   size_t keyCount_ = 0;
   std::u16string scratch_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "json/json_object.h"
 
@@ -106,6 +107,41 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
     if (length / 2 + 1 < length) EXPECT_EQ(doc.getInteger("[" + std::to_string(length / 2) + "][0]"), length / 2 + 1);
     EXPECT_EQ(doc.toText().size(), text.size() - (std::to_string(length / 2).size() + 2) - (length > 1 ? 1 : 0));
   }
+}
+
+// Objects of one shape, then of others that change the order, share a key's length or its first
+// units, or write a key with spaces around it; between the rounds, enough new keys that the table
+// of written keys grows. Every member must come back under its own name with its own value.
+TEST(Parser, RepeatedKeysInChangingOrdersKeepTheirNames) {
+  const std::vector<std::vector<std::string>> shapes = {{"a", "b", "c"},  {"a", "b", "c"},      {"a", "c", "b"},
+                                                        {"ab", "b", "c"}, {"b", "a", "cc"},     {" a ", "b", "c"},
+                                                        {"a", "b"},       {"a", "b", "c", "d"}, {"a", "b", "c"}};
+  std::string text = "[";
+  std::string expected = "[";
+  int value = 0;
+  const auto add = [&](const std::vector<std::string>& keys) {
+    if (text.size() > 1) text += ",", expected += ",";
+    text += "{", expected += "{";
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const std::string number = std::to_string(value++);
+      const std::string& key = keys[k];
+      const std::string trimmed =
+          key.substr(key.find_first_not_of(' '), key.find_last_not_of(' ') - key.find_first_not_of(' ') + 1);
+      text += (k ? ",\"" : "\"") + key + "\":" + number;
+      expected += (k ? ",\"" : "\"") + trimmed + "\":" + number;
+    }
+    text += "}", expected += "}";
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& shape : shapes) add(shape);
+    std::vector<std::string> fresh;
+    for (int k = 0; k < 40; ++k) fresh.push_back("id" + std::to_string(round) + "_" + std::to_string(k));
+    add(fresh);
+  }
+  text += "]", expected += "]";
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse(text));
+  EXPECT_EQ(doc.toText({}, false, true, false), expected);
 }
 
 TEST(Parser, LongNumbersStepThroughDoubles) {
