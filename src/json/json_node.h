@@ -171,6 +171,9 @@ inline const KeyText* keyTextOf(const JsonNode* node) {
 struct NodeImage {
   NodeValue value;
   KeyText* key;
+  // The key's hash, taken when the member is read and its key is at hand (taken from the key as
+  // the node was placed, it was waited for: parsing citm_catalog.json 1.01 times as fast).
+  uint32_t keyHash;
   JsonKind kind;
   uint8_t flags;
   uint16_t aux;

@@ -170,6 +170,16 @@ class Scanner {
     if (key->lastContainer >= top.number) top.mayRepeatKeys = true;
     key->lastContainer = top.number;
   }
+  // A new pending child of the top, a member under `key` or an element (no key).
+  NodeImage& pendingImage(Frame& top, KeyText* key) {
+    NodeImage& image = pending_.emplace_back();
+    if (key) {
+      noteMemberKey(top, key);
+      image.key = key;
+      image.keyHash = key->hash;
+    }
+    return image;
+  }
   void convert(Frame& frame, JsonKind kind);
   int32_t pop();
   bool layOutElements(size_t first, NodeImage& built);
@@ -335,9 +345,7 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
     pushFrame(node, 0, kind);
   } else {
     // Built where it stays: a copy of a just-written image would wait for its stores.
-    if (key) noteMemberKey(*top, key);
-    NodeImage& image = pending_.emplace_back();
-    image.key = key;
+    NodeImage& image = pendingImage(*top, key);
     image.kind = kind;
     image.flags = kRunChildren;
     pushFrame(nullptr, pending_.size() - 1, kind);
@@ -479,9 +487,7 @@ int32_t Scanner::closeObject(size_t i) {
   }
   if (top->direct) return insertDirectly(*top, token, key, asElement);
   if (asElement != (top->kind == JsonKind::Array)) convert(*top, asElement ? JsonKind::Array : JsonKind::Object);
-  if (key) noteMemberKey(*top, key);
-  NodeImage& image = pending_.emplace_back();
-  image.key = key;
+  NodeImage& image = pendingImage(*top, key);
   if (!scalarImage(token, image)) {
     dropKey(key);
     pending_.pop_back();
@@ -573,7 +579,7 @@ JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
   if (member) {
     auto* shaped = new (at) MemberNode;
     shaped->keyText = image.key;
-    shaped->keyHash = image.key ? image.key->hash : 0;
+    shaped->keyHash = image.keyHash;
     shaped->nextInBucket = 0;
     node = shaped;
   } else {
