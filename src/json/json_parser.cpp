@@ -142,6 +142,13 @@ class Scanner {
     return keys_.keyFor(range(state_.keyStart, state_.keyStart + state_.keyLength), trim, decodeUnicode_);
   }
 
+  // The next code unit from `i` that matters inside a string, or the length. The stops outside
+  // include those inside, and their mask is at hand: the usual short string ends at its next stop
+  // (with each string searched afresh, parsing twitter.json took 1.04 times as long).
+  size_t nextInside(size_t i) {
+    const size_t stop = stops_.next(i);
+    return stop >= length_ || mattersInside(text_[stop]) ? stop : skipInside(text_, stop + 1, length_);
+  }
   int32_t openContainer(size_t i, JsonKind kind);
   int32_t quote(size_t& i, char16_t ch, bool& stop);
   size_t readString(size_t i, bool key);
@@ -250,7 +257,7 @@ NumberToken* Scanner::newToken(std::u16string_view token) {
 int32_t Scanner::run() {
   int32_t code = kParseOk;
   for (size_t i = 0; code == kParseOk; ++i) {
-    i = state_.openQuote ? skipInside(text_, i, length_) : stops_.next(i);
+    i = state_.openQuote ? nextInside(i) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
       if (lastTopIsNone_ && !fragment_ && !readBareScalar()) code = kParseOutOfMemory;
@@ -397,7 +404,7 @@ int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
 // after the returned index (the closing quote, or where the text ends).
 size_t Scanner::readString(size_t i, bool key) {
   for (size_t j = i + 1;;) {
-    j = skipInside(text_, j, length_);
+    j = nextInside(j);
     if (j >= length_ || text_[j] == 0) return j - 1;
     const char16_t c = text_[j];
     if (c == state_.openQuote) {

@@ -49,6 +49,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"[1.5e3,007,+5,-0,.5,1-2]", 0, "[1.5e3,007,+5,-0,.5,1-2]"},
                     ParseCase{"[True,hello,0x10,NaN, a b ]", 0, "[True,hello,0x10,NaN,a b]"},
                     ParseCase{"[\"a,b\",'c\"d',\"e\\\"f\"]", 0, "[\"a,b\",\"c\\\"d\",\"e\\\"f\"]"},
+                    // Strings holding the characters of the rules outside them, past a block of 64.
+                    ParseCase{"{\"k,[:]\":\"a,b:c[d]e{f}g,h:i[j]k{l}m,n:o[p]q{r}s,t:u[v]w{x}y,z:A[B]C{D}E,F:G[H]I{J}K,"
+                              "L:M\",\"n\":'}{:,'}",
+                              0,
+                              "{\"k,[:]\":\"a,b:c[d]e{f}g,h:i[j]k{l}m,n:o[p]q{r}s,t:u[v]w{x}y,z:A[B]C{D}E,F:G[H]I{J}K,"
+                              "L:M\",\"n\":\"}{:,\"}"},
                     ParseCase{"{\"k\":{\"x\":[{}, []]},\"m\":null}", 0, "{\"k\":{\"x\":[{},[]]},\"m\":null}"},
                     ParseCase{"[1]]", 0, "[1]"}, ParseCase{"{1}", 0, "{}"}, ParseCase{"{:1}", 0, "{\"\":1}"}));
 
