@@ -58,13 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"{\"k\":{\"x\":[{}, []]},\"m\":null}", 0, "{\"k\":{\"x\":[{},[]]},\"m\":null}"},
                     ParseCase{"[1]]", 0, "[1]"}, ParseCase{"{1}", 0, "{}"}, ParseCase{"{:1}", 0, "{\"\":1}"}));
 
-INSTANTIATE_TEST_SUITE_P(BareDocuments, ParsesTo,
-                         testing::Values(ParseCase{"\"abc\"", 0, "\"abc\""},
-                                         ParseCase{"'a\\\"b' tail", 0, "\"a\\\\\\\"b\""},
-                                         ParseCase{"  123  ", 0, "123"}, ParseCase{"1.5e3", 0, "1500"},
-                                         ParseCase{"007", 0, "7"}, ParseCase{"true", 0, "true"},
-                                         ParseCase{"null", 0, "null"}, ParseCase{"True", 0, "True"},
-                                         ParseCase{"\"abc", 0, "\"abc"}));
+INSTANTIATE_TEST_SUITE_P(
+    BareDocuments, ParsesTo,
+    testing::Values(ParseCase{"\"abc\"", 0, "\"abc\""}, ParseCase{"\"a,b:[c]{d}\" tail", 0, "\"a,b:[c]{d}\""},
+                    ParseCase{"'a\\\"b' tail", 0, "\"a\\\\\\\"b\""}, ParseCase{"  123  ", 0, "123"},
+                    ParseCase{"1.5e3", 0, "1500"}, ParseCase{"007", 0, "7"}, ParseCase{"true", 0, "true"},
+                    ParseCase{"null", 0, "null"}, ParseCase{"True", 0, "True"}, ParseCase{"\"abc", 0, "\"abc"}));
 
 INSTANTIATE_TEST_SUITE_P(Failures, ParsesTo,
                          testing::Values(ParseCase{"[1,]", -7, "[]"}, ParseCase{"[1, ]", -7, "[]"},
