@@ -8,16 +8,6 @@
 
 namespace corvalin::json {
 
-namespace {
-
-// Plain loads and stores: until the parse ends nobody else can see its keys.
-KeyText* withReference(KeyText* key) {
-  key->refs.store(key->refs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return key;
-}
-
-}  // namespace
-
 KeyInterner::~KeyInterner() {
   for (KeyText* key : keys_) dropKey(key);
 }
@@ -89,28 +79,14 @@ KeyText* KeyInterner::keyOfText(std::u16string_view key) noexcept {
   return made;
 }
 
-bool KeyInterner::isWrittenAs(const Written& w, std::u16string_view written, bool trim) {
-  return w.length == written.size() && w.trim == trim &&
-         std::memcmp(w.text, written.data(), w.length * sizeof(char16_t)) == 0;
-}
-
 KeyInterner::Written& KeyInterner::follow(size_t slot) {
   if (lastSlot_ >= 0) written_[static_cast<size_t>(lastSlot_)].follower = static_cast<int32_t>(slot);
   lastSlot_ = static_cast<int32_t>(slot);
   return written_[slot];
 }
 
-KeyText* KeyInterner::keyFor(std::u16string_view written, bool trim, bool decodeUnicode) noexcept {
+KeyText* KeyInterner::keyByHash(std::u16string_view written, bool trim, bool decodeUnicode) noexcept {
   try {
-    // Objects of one shape repeat their keys in the same order: the key that followed the last
-    // one last time is tried before the hash.
-    if (lastSlot_ >= 0) {
-      const int32_t next = written_[static_cast<size_t>(lastSlot_)].follower;
-      if (next >= 0 && isWrittenAs(written_[static_cast<size_t>(next)], written, trim)) {
-        lastSlot_ = next;
-        return withReference(written_[static_cast<size_t>(next)].key);
-      }
-    }
     const uint32_t h = quickHash(written, trim);
     if ((writtenCount_ + 1) * 2 > written_.size()) {
       grow(written_, [](const Written& w) { return w.text ? std::optional<uint64_t>(w.hash) : std::nullopt; });
