@@ -1,7 +1,5 @@
 #include "monitor/monitor_fixture.h"
 
-#include <thread>
-
 #include "os/platform.h"
 
 namespace corvalin::monitor {
@@ -52,16 +50,7 @@ std::vector<testing::HostCall> MonitorTest::takeCalls() {
 }
 
 bool MonitorTest::waitForCalls(size_t count, std::chrono::milliseconds timeout) {
-  return waitUntil([&] { return host.calls().size() >= taken_ + count; }, timeout);
-}
-
-bool MonitorTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return testing::waitUntil([&] { return host.calls().size() >= taken_ + count; }, timeout);
 }
 
 }  // namespace corvalin::monitor

@@ -17,8 +17,11 @@
 #include "support/manual_clock.h"
 #include "support/memory_file_system.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::monitor {
+
+using testing::waitUntil;
 
 inline constexpr char kMaster[] = "MASTER000111222333";
 
@@ -52,8 +55,6 @@ class MonitorTest : public ::testing::Test {
   std::vector<testing::HostCall> takeCalls();
   // Waits until the host has received `count` calls beyond those taken, or `timeout` has passed.
   bool waitForCalls(size_t count, std::chrono::milliseconds timeout);
-  // Waits until `condition` holds, or `timeout` has passed; returns the condition.
-  static bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
   testing::FakeHost& host = testing::FakeHost::instance();
   testing::TempFolder folder;

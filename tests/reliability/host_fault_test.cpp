@@ -14,6 +14,7 @@
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -114,8 +115,7 @@ TEST_F(HostFaults, NullAnswersAreEmptyTextsAndEndTheSenders) {
   // limit), nothing more: 开始, forward, log line, prompt, 3 of 查询, 2 of 回复, 请点击任意回调,
   // the interaction answer, 4 repetitions, the report, the 测试 answer and 结束.
   constexpr int kExpected = 18;
-  const auto deadline = Clock::now() + 5s;
-  while (nullCalls < kExpected && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  waitUntil([] { return nullCalls >= kExpected; }, 5s);
   // Uninit waits for every worker: whatever they would still send is sent by then.
   plugin_->exports().Uninit();
   EXPECT_EQ(nullCalls, kExpected);
@@ -135,9 +135,7 @@ TEST_F(HostFaults, AnEnormousAnswerIsReadAndDropped) {
   EXPECT_TRUE(forwarded);
   // The worker reads the enormous answers to the repetitions (no rate limit): Uninit has
   // nothing to wait for.
-  const auto deadline = Clock::now() + 60s;
-  while (FakeHost::instance().callsOf(kSendGroup).size() < 5 && Clock::now() < deadline)
-    std::this_thread::sleep_for(10ms);
+  waitUntil([] { return FakeHost::instance().callsOf(kSendGroup).size() >= 5; });
   const auto start = Clock::now();
   api.Uninit();
   EXPECT_LT(Clock::now() - start, 30s);
@@ -163,11 +161,7 @@ TEST_F(HostFaults, ASlowHostDelaysOnlyItsOwnCallsAndUninit) {
   start = Clock::now();
   EXPECT_EQ(api.onFriendMsg(nullptr, "U1", "m2", "复读slow 4", nullptr, nullptr, nullptr), 0);
   EXPECT_LT(Clock::now() - start, 500ms);
-  const auto deadline = Clock::now() + 10s;
-  while (FakeHost::instance().callsOf(kSendPrivate).size() == before) {
-    ASSERT_LT(Clock::now(), deadline);
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(waitUntil([&] { return FakeHost::instance().callsOf(kSendPrivate).size() != before; }, 10s));
   start = Clock::now();
   api.Uninit();
   took = Clock::now() - start;

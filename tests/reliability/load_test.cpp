@@ -16,6 +16,7 @@
 #include "reliability/cycle_count.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -141,8 +142,7 @@ TEST(Load, ThirtyTwoHostThreadsDuringAnOpenSession) {
     for (const auto& [text, count] : accepted) done += count;
     return done >= repeats.size() * kRepetitions;
   };
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
-  while (!allDelivered() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  waitUntil(allDelivered, 120s);
   api.Uninit();
   // Nothing was still waiting to be sent once all had been delivered: no stop line.
   for (const HostCall& line : host.callsOf(kWriteLog))

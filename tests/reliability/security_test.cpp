@@ -21,6 +21,7 @@
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -160,11 +161,9 @@ TEST_F(Security, TheEventTextIsNeverRunAsScript) {
   api().onFriendMsg(nullptr, "U1", "m", "复读x 1", nullptr, nullptr, nullptr);
   // The outbox's worker sends the repetition and leaves: a send it took as refused would keep
   // it waiting to resend.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (FakeHost::instance().callsOf(kSendPrivate).empty() || processThreadCount() != threads) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(
+      waitUntil([&] { return !FakeHost::instance().callsOf(kSendPrivate).empty() && processThreadCount() == threads; },
+                std::chrono::seconds(20)));
   EXPECT_EQ(FakeHost::instance().callsOf(kSendPrivate).size(), 1u);
 }
 

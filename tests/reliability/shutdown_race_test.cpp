@@ -16,6 +16,7 @@
 #include "reliability/plugin_under_test.h"
 #include "reliability/process_counters.h"
 #include "support/fake_host.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -76,10 +77,8 @@ CycleResult runCycle(size_t threadsBefore) {
   std::vector<std::thread> host;
   for (int t = 0; t < kHostThreads; ++t)
     host.emplace_back(hostLoop, std::cref(api), t, std::cref(running), std::ref(inside));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
   // The first sends of the chats, refused, and resends: the rest wait in their chats' lanes.
-  while (FakeHost::instance().calls().size() < 4 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(1ms);
+  waitUntil([] { return FakeHost::instance().calls().size() >= 4; }, 10s);
 
   running = false;
   result.raced = inside > 0;

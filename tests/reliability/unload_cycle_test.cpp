@@ -12,6 +12,7 @@
 #include "reliability/plugin_under_test.h"
 #include "reliability/process_counters.h"
 #include "support/fake_host.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -45,12 +46,7 @@ struct Counts {
 Counts countNow() { return {processThreadCount(), processHandleCount(), processHeapBytes()}; }
 
 bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (FakeHost::instance().calls().size() < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
+  return waitUntil([&] { return FakeHost::instance().calls().size() >= count; }, timeout);
 }
 
 // The messages of one cycle: they leave the session's and the cleanup's countdowns waiting and
@@ -67,12 +63,8 @@ bool waitForCalls(size_t count, std::chrono::milliseconds timeout) {
   api.onFriendMsg(nullptr, kMaster, "m5", "查询1", nullptr, nullptr, nullptr);
   if (!waitForCalls(kCallsPerCycle, 5s))
     return ::testing::AssertionFailure() << FakeHost::instance().calls().size() << " calls of " << kCallsPerCycle;
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (processThreadCount() < threadsBefore + 3) {
-    if (std::chrono::steady_clock::now() > deadline)
-      return ::testing::AssertionFailure() << "the workers were not all running";
-    std::this_thread::sleep_for(1ms);
-  }
+  if (!waitUntil([&] { return processThreadCount() >= threadsBefore + 3; }, 2s))
+    return ::testing::AssertionFailure() << "the workers were not all running";
   return ::testing::AssertionSuccess();
 }
 

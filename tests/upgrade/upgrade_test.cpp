@@ -14,7 +14,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "datafiles/data_files.h"
@@ -23,6 +22,7 @@
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::testing {
 namespace {
@@ -114,9 +114,7 @@ class Plugin {
  private:
   // Repetitions are sent by workers of their own: the calls are waited for, never slept on.
   static std::vector<HostCall> callsOnceThereAre(size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FakeHost::instance().calls().size() < count && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    waitUntil([&] { return FakeHost::instance().calls().size() >= count; }, std::chrono::seconds(10));
     return FakeHost::instance().calls();
   }
 

@@ -11,6 +11,7 @@
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin {
 namespace {
@@ -44,10 +45,7 @@ TEST(OutboxUnload, UninitDropsFiveHundredWaitingSendsCountsThemAndEndsTheWorker)
   }
   // The outbox's worker resends the first while the others wait behind it.
   const auto resent = [&] { return host.callsOf(testing::kSendPrivate).size() >= 3; };
-  for (const auto deadline = std::chrono::steady_clock::now() + 10s; !resent();) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(10ms);
-  }
+  ASSERT_TRUE(testing::waitUntil(resent, 10s));
   EXPECT_EQ(testing::processThreadCount(), baseline + 2);  // the session's worker and the outbox's
 
   const auto start = std::chrono::steady_clock::now();

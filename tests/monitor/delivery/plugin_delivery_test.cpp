@@ -25,6 +25,7 @@
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -46,15 +47,6 @@ constexpr bool kWine = true;
 #else
 constexpr bool kWine = false;
 #endif
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 60s) {
-  const auto deadline = Clock::now() + timeout;
-  while (!condition()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 std::vector<std::string> logTexts() {
   std::vector<std::string> texts;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "monitor/plugin_state.h"
 #include "monitor/repeat/repeat_commands.h"
 #include "os/platform.h"
 #include "support/manual_clock.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::monitor {
 namespace {
@@ -24,9 +24,7 @@ struct RepeatCleanupTest : ::testing::Test {
   bool repeatFileExists() const { return state.dataFolder().exists(datafiles::kRepeatFile); }
   // Once the clock has passed the worker's end it deletes the file; this waits for that.
   bool eventuallyGone() const {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (repeatFileExists() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-    return !repeatFileExists();
+    return testing::waitUntil([this] { return !repeatFileExists(); }, 20s);
   }
 
   testing::TempFolder folder;

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "monitor/thread_count.h"
 #include "os/platform.h"
 #include "reliability/plugin_under_test.h"
 #include "support/fake_host.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin {
 namespace {
@@ -19,12 +19,7 @@ using namespace std::chrono_literals;
 constexpr char kMaster[] = "MASTER000111222333";
 
 bool waitForCalls(const testing::FakeHost& host, size_t count, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (host.calls().size() < count) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return testing::waitUntil([&] { return host.calls().size() >= count; }, timeout);
 }
 
 TEST(RepeatUnload, UninitEndsRetryingSendersAndWorkersBeforeTheLibraryGoes) {

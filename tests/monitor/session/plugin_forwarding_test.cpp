@@ -18,6 +18,7 @@
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
+#include "support/wait_until.h"
 
 namespace corvalin::monitor {
 namespace {
@@ -60,9 +61,7 @@ TEST(PluginForwardingTest, SixteenHostThreadsThroughTheExports) {
   for (std::thread& thread : threads) thread.join();
   // A forward that met another one under way to the master's chat went behind it, to the
   // outbox's worker, which sends it at once.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (host.calls().size() < ids.size() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testing::waitUntil([&] { return host.calls().size() >= ids.size(); }, std::chrono::seconds(30));
   const std::string registry =
       os::systemFileSystem().read(testing::pluginDataFolder() + "回复ID.ini").value_or("<missing>");
   EXPECT_EQ(checkForwards(registry, host.calls(), privateSend(kMasterId, "", "open"), kGroup, ids), "");
@@ -122,14 +121,12 @@ std::vector<Duration> forwardFromEightThreads(const loader::PluginExports& expor
     });
   }
   for (std::thread& thread : threads) thread.join();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-  for (;;) {
-    {
-      std::lock_guard lock(mutex);
-      if (delivered.size() >= ids.size() || std::chrono::steady_clock::now() > deadline) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  testing::waitUntil(
+      [&] {
+        std::lock_guard lock(mutex);
+        return delivered.size() >= ids.size();
+      },
+      std::chrono::seconds(90));
   std::lock_guard lock(mutex);
   std::vector<int> numbers;
   for (const HostCall& call : delivered) numbers.push_back(invitationNumber(call.text));
