@@ -109,7 +109,9 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
     ASSERT_TRUE(doc.deleteElement({}, length / 2));
     EXPECT_EQ(doc.countOf(), length - 1);
     EXPECT_EQ(middle.getInteger("[0]"), length / 2);
-    if (length / 2 + 1 < length) EXPECT_EQ(doc.getInteger("[" + std::to_string(length / 2) + "][0]"), length / 2 + 1);
+    if (length / 2 + 1 < length) {
+      EXPECT_EQ(doc.getInteger("[" + std::to_string(length / 2) + "][0]"), length / 2 + 1);
+    }
     EXPECT_EQ(doc.toText().size(), text.size() - (std::to_string(length / 2).size() + 2) - (length > 1 ? 1 : 0));
   }
 }

@@ -169,7 +169,9 @@ TEST(Load, ThirtyTwoHostThreadsDuringAnOpenSession) {
     EXPECT_TRUE(registered.emplace(number, id).second) << "number " << number << " registered twice";
   }
   EXPECT_EQ(registered.size(), forwards.size());
-  if (!registered.empty()) EXPECT_EQ(registered.rbegin()->first, static_cast<int>(forwards.size()));
+  if (!registered.empty()) {
+    EXPECT_EQ(registered.rbegin()->first, static_cast<int>(forwards.size()));
+  }
   std::set<int> forwardedNumbers;
   std::map<std::string, int> queryAnswers, reports;
   std::set<std::string> references = queries;
