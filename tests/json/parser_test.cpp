@@ -197,6 +197,17 @@ TEST(Parser, EscapesInStringsAndKeys) {
   EXPECT_EQ(doc.getStringW(u"a\nb"), u"\\/\"\b\f\n\r\t\\'\\x");
 }
 
+// Escapes at every place around the eight-unit steps in which a string is searched for them.
+TEST(Parser, EscapesAreResolvedWhereverTheyStand) {
+  JsonObject doc;
+  for (size_t before = 0; before <= 17; ++before) {
+    const std::u16string head(before, u'x');
+    const std::u16string tail(17 - before, u'y');
+    ASSERT_TRUE(doc.parseW(u"[\"" + head + u"\\n" + tail + u"\\/\\t\"]")) << before;
+    EXPECT_EQ(doc.getStringW(u"[0]"), head + u"\n" + tail + u"/\t") << before;
+  }
+}
+
 TEST(Parser, BareScalarDocumentsTakeTheTextOfTheirValue) {
   JsonObject doc;
   ASSERT_TRUE(doc.parse("1.5e3"));
