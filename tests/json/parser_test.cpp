@@ -72,6 +72,25 @@ INSTANTIATE_TEST_SUITE_P(Failures, ParsesTo,
                                          ParseCase{"[[[", -5, "[]"}, ParseCase{"{\"a\":[1]:2}", -4, "{}"},
                                          ParseCase{"1,2", -5, "{}"}));
 
+// A colon right after a key's closing quote is read with the key; after a blank, by the scan's next
+// stop. Each document, written both ways at its "%", gives the same result either way.
+TEST(Parser, AColonRightAfterAQuoteMeansWhatItMeansAfterABlank) {
+  const auto withColons = [](std::string text, const char* colon) {
+    for (size_t at; (at = text.find('%')) != std::string::npos;) text.replace(at, 1, colon);
+    return text;
+  };
+  for (const char* document :
+       {"{\"a\"%1}", "{'a'%\"b\",\"c\"%'d'}", "[\"a\"%1]", "{\"a\"%\"b\"%1}", "{\"a\"%:1}", "{\"a\"%}", "{\"a\"%",
+        "\"a\"%1", "{\"a\\\":\"%1}", "{\"a\\\\\"%1}", "{\"a\"%{\"b\"%[1,{\"c\"%2}]},\"d\"%[]}"}) {
+    SCOPED_TRACE(document);
+    int32_t codeAtOnce = 99;
+    int32_t codeAfterBlank = 99;
+    EXPECT_EQ(writtenAfterParse(withColons(document, ":").c_str(), &codeAtOnce),
+              writtenAfterParse(withColons(document, " :").c_str(), &codeAfterBlank));
+    EXPECT_EQ(codeAtOnce, codeAfterBlank);
+  }
+}
+
 TEST(Parser, NumbersKeepTheirTokenInsideContainers) {
   JsonObject doc;
   ASSERT_TRUE(doc.parse("{\"a\":1.50,\"b\":007,\"c\":9007199254740993,\"d\":1e2}"));
