@@ -116,6 +116,25 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
   }
 }
 
+// Empty Arrays as members and elements, their brackets at every place of a block of 64 code
+// units: each must be an Array of its own that knows its parent and takes elements.
+TEST(Parser, EmptyArraysAtEveryOffsetAreArraysOfTheirOwn) {
+  for (size_t pad = 0; pad < 70; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string key(pad + 1, 'k');
+    JsonObject doc;
+    ASSERT_TRUE(doc.parse("{\"" + key + "\":[],\"b\":[[],[ ],[[]],1],\"c\":[]}"));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":[],\"b\":[[],[],[[]],1],\"c\":[]}");
+    EXPECT_EQ(doc.kindOf(key), 5);
+    EXPECT_EQ(doc.countOf("b[2]"), 1);
+    EXPECT_EQ(doc.countOf("b[2][0]"), 0);
+    EXPECT_EQ(doc.parentOf("b[0]").countOf(), 4);
+    EXPECT_TRUE(doc.storeInteger(key + "[0]", 7));
+    EXPECT_TRUE(doc.storeInteger("b[1][1]", 8));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":[7],\"b\":[[],[null,8],[[]],1],\"c\":[]}");
+  }
+}
+
 // Objects of one shape, then of others that change the order, share a key's length or its first
 // units, or write a key with spaces around it; between the rounds, enough new keys that the table
 // of written keys grows. Every member must come back under its own name with its own value.
