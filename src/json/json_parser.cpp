@@ -402,6 +402,10 @@ int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
       state_.openValue(ch, i);
     }
     i = readString(i, key);
+    // A key's closing quote is usually followed at once by its colon, taken here without a turn
+    // of the scan of its own (parsing citm_catalog.json and twitter.json, 4 % and 5 % fewer
+    // instructions, 1.03 and 1.01 times as fast, paired turns).
+    if (key && !state_.openQuote && i + 1 < length_ && text_[i + 1] == u':' && stops_.pass(i + 1)) return colon(++i);
   } else if (ch == state_.openQuote) {
     if (key) {
       state_.closeKey(i);

@@ -135,6 +135,24 @@ TEST(Parser, EmptyArraysAtEveryOffsetAreArraysOfTheirOwn) {
   }
 }
 
+// Keys whose closing quote and colon fall at every place of a block of 64 code units, with the
+// colon next to the quote or apart from it, after an escaped quote, and in a fragment merged into
+// an Object: every member keeps its key and value.
+TEST(Parser, KeysAtEveryOffsetMeetTheirColons) {
+  for (size_t pad = 0; pad < 70; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string key(pad + 1, 'k');
+    JsonObject doc;
+    ASSERT_TRUE(doc.parse("{\"" + key + "\":1,\"b\" :{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}"));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":1,\"b\":{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}");
+    EXPECT_EQ(doc.getInteger(key), 1);
+    EXPECT_EQ(doc.getInteger("e"), 3);
+    EXPECT_TRUE(doc.mergeText("", "{\"" + key + "\":4,\"f\":5}", false, true));
+    EXPECT_EQ(doc.getInteger(key), 4);
+    EXPECT_EQ(doc.getInteger("f"), 5);
+  }
+}
+
 // Objects of one shape, then of others that change the order, share a key's length or its first
 // units, or write a key with spaces around it; between the rounds, enough new keys that the table
 // of written keys grows. Every member must come back under its own name with its own value.
