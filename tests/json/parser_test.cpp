@@ -116,12 +116,20 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
   }
 }
 
-// Empty Arrays as members and elements, their brackets at every place of a block of 64 code
-// units: each must be an Array of its own that knows its parent and takes elements.
+// Runs `check` with keys of 1 to 70 code units, which put what follows them at every place of a
+// block of 64 code units.
+template <typename Check>
+void forKeysOfEveryLength(Check check) {
+  for (size_t length = 1; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    check(std::string(length, 'k'));
+  }
+}
+
+// Empty Arrays as members and elements, their brackets at every place of a block: each must be
+// an Array of its own that knows its parent and takes elements.
 TEST(Parser, EmptyArraysAtEveryOffsetAreArraysOfTheirOwn) {
-  for (size_t pad = 0; pad < 70; ++pad) {
-    SCOPED_TRACE(pad);
-    const std::string key(pad + 1, 'k');
+  forKeysOfEveryLength([](const std::string& key) {
     JsonObject doc;
     ASSERT_TRUE(doc.parse("{\"" + key + "\":[],\"b\":[[],[ ],[[]],1],\"c\":[]}"));
     EXPECT_EQ(doc.toText(), "{\"" + key + "\":[],\"b\":[[],[],[[]],1],\"c\":[]}");
@@ -132,16 +140,14 @@ TEST(Parser, EmptyArraysAtEveryOffsetAreArraysOfTheirOwn) {
     EXPECT_TRUE(doc.storeInteger(key + "[0]", 7));
     EXPECT_TRUE(doc.storeInteger("b[1][1]", 8));
     EXPECT_EQ(doc.toText(), "{\"" + key + "\":[7],\"b\":[[],[null,8],[[]],1],\"c\":[]}");
-  }
+  });
 }
 
-// Keys whose closing quote and colon fall at every place of a block of 64 code units, with the
-// colon next to the quote or apart from it, after an escaped quote, and in a fragment merged into
-// an Object: every member keeps its key and value.
+// Keys whose closing quote and colon fall at every place of a block, with the colon next to the
+// quote or apart from it, after an escaped quote, and in a fragment merged into an Object: every
+// member keeps its key and value.
 TEST(Parser, KeysAtEveryOffsetMeetTheirColons) {
-  for (size_t pad = 0; pad < 70; ++pad) {
-    SCOPED_TRACE(pad);
-    const std::string key(pad + 1, 'k');
+  forKeysOfEveryLength([](const std::string& key) {
     JsonObject doc;
     ASSERT_TRUE(doc.parse("{\"" + key + "\":1,\"b\" :{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}"));
     EXPECT_EQ(doc.toText(), "{\"" + key + "\":1,\"b\":{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}");
@@ -150,7 +156,7 @@ TEST(Parser, KeysAtEveryOffsetMeetTheirColons) {
     EXPECT_TRUE(doc.mergeText("", "{\"" + key + "\":4,\"f\":5}", false, true));
     EXPECT_EQ(doc.getInteger(key), 4);
     EXPECT_EQ(doc.getInteger("f"), 5);
-  }
+  });
 }
 
 // Objects of one shape, then of others that change the order, share a key's length or its first
