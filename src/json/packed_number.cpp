@@ -306,12 +306,14 @@ Acc stepLastDigits(uint64_t digits, Step step) {
   return acc;
 }
 
-// Two double steps are taken wherever they are enough: where fewer are due, the steps before
-// those are exact, as the integer steps are, and give the same. With a branch over the count of
-// steps, which changes between 28 % of neighbouring numbers in canada.json (84 % take one step,
-// 9 % none, 7 % two), reading its every value took 1.07 times as long (paired turns).
+// The fewest double steps that are enough, but at least one: where none is due, the step taken
+// from the prefix is exact, as an integer step is, and gives the same. Where the count of steps
+// was branched over for none too, reading every value of canada.json took 1.09 times as long, and
+// 1.16 times with one branch over every count (their counts change between 28 % of neighbouring
+// numbers there: 84 % of them take one step, 9 % none, 7 % two; paired turns).
 template <uint64_t ExactBelow, typename Acc, typename Step>
 Acc readPackedDigits(uint64_t digits, Step step) {
+  if (digits < enoughStepsBelow<ExactBelow>(1)) return stepLastDigits<1, Acc>(digits, step);
   if (digits < enoughStepsBelow<ExactBelow>(2)) return stepLastDigits<2, Acc>(digits, step);
   if (digits < enoughStepsBelow<ExactBelow>(3)) return stepLastDigits<3, Acc>(digits, step);
   return stepLastDigits<4, Acc>(digits, step);

@@ -144,8 +144,8 @@ TEST(NumberReading, PackedTokensAgreeAroundTheExactLimits) {
   const uint64_t limit = uint64_t{1} << 53;
   const uint64_t realPrefix = (limit - 9) / 10;
   const uint64_t integerPrefix = (limit - 64) / 10;
-  for (const uint64_t around :
-       {limit, realPrefix * 1000, realPrefix * 10000, integerPrefix * 1000, integerPrefix * 10000}) {
+  for (const uint64_t around : {limit, realPrefix * 100, realPrefix * 1000, realPrefix * 10000, integerPrefix * 100,
+                                integerPrefix * 1000, integerPrefix * 10000}) {
     for (uint64_t value = around - 300; value <= around + 300; ++value) {
       const std::string digits = std::to_string(value);
       for (size_t point = 0; point <= digits.size(); ++point) {
