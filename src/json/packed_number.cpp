@@ -307,10 +307,10 @@ Acc stepLastDigits(uint64_t digits, Step step) {
 }
 
 // The fewest double steps that are enough, but at least one: where none is due, the step taken
-// from the prefix is exact, as an integer step is, and gives the same. Where the count of steps
-// was branched over for none too, reading every value of canada.json took 1.09 times as long, and
-// 1.16 times with one branch over every count (their counts change between 28 % of neighbouring
-// numbers there: 84 % of them take one step, 9 % none, 7 % two; paired turns).
+// from the prefix is exact, as an integer step is, and gives the same. With a branch over every
+// count (in canada.json the count changes between 28 % of neighbouring numbers: 84 % of them take
+// one step, 9 % none, 7 % two), reading its every value took 1.16 times as long, and with two steps
+// taken wherever two are enough 1.09 times (paired turns).
 template <uint64_t ExactBelow, typename Acc, typename Step>
 Acc readPackedDigits(uint64_t digits, Step step) {
   if (digits < enoughStepsBelow<ExactBelow>(1)) return stepLastDigits<1, Acc>(digits, step);
