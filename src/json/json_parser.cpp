@@ -56,6 +56,13 @@ class OutsideStops {
     }
     return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
   }
+  // Takes the stop at `at` out of the block at hand, so that the scan goes past it; false when it
+  // lies in another block (the scan then stops there).
+  bool pass(size_t at) {
+    if (at - base_ >= 64) return false;
+    bits_ &= ~(uint64_t{1} << (at - base_));
+    return true;
+  }
 
  private:
   uint64_t stopsAt(size_t at) const {
@@ -355,6 +362,13 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
     NodeImage& image = pendingImage(*top, key);
     image.kind = kind;
     image.flags = kRunChildren;
+    if (kind == JsonKind::Array && i + 1 < length_ && text_[i + 1] == u']' && stops_.pass(i + 1)) {
+      // An empty Array, closed at once: its image is complete as it is, and it needs no frame, no
+      // layout and no turn of the scan for its bracket (citm_catalog.json holds 8695: its parse
+      // takes 6 % fewer instructions and is 1.07 times as fast, paired turns).
+      state_.afterCloseArray();
+      return kParseOk;
+    }
     pushFrame(nullptr, pending_.size() - 1, kind);
   }
   if (kind == JsonKind::Object) {
@@ -388,9 +402,10 @@ int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
       state_.openValue(ch, i);
     }
     i = readString(i, key);
-    // The colon that follows a key's closing quote at once is the scan's next stop: taken here, it
-    // is not found and dispatched again (6 % and 5 % fewer instructions in parsing twitter.json and
-    // citm_catalog.json, 1.08 and 1.05 times as fast).
+    // A key's closing quote is usually followed at once by its colon, the scan's next stop: taken
+    // here, it is not found and dispatched again (parsing twitter.json and citm_catalog.json, 6 %
+    // and 5 % fewer instructions, 1.08 and 1.05 times as fast, paired turns). The scan's next search
+    // starts past it, so it need not be passed in the stops (passed, 1 % more instructions).
     if (key && !state_.openQuote && i + 1 < length_ && text_[i + 1] == u':') return colon(++i);
   } else if (ch == state_.openQuote) {
     if (key) {

@@ -137,18 +137,25 @@ TEST(NumberReading, EveryShortTokenAgreesWithTheSteps) {
 }
 
 TEST(NumberReading, PackedTokensAgreeAroundTheExactLimits) {
-  // Digit values around 2^53, where the integer steps stop being exact, with every place of the
-  // point, and fraction lengths around 22, the last exact power of ten.
+  // Digit values around 2^53, where the integer steps stop being exact, and around the values
+  // from which the readers take one more step in doubles (the prefix before the last steps reaching
+  // 2^53 / 10, less the largest digit or its code), with every place of the point; and fraction
+  // lengths around 22, the last exact power of ten.
   const uint64_t limit = uint64_t{1} << 53;
-  for (uint64_t value = limit - 300; value <= limit + 300; ++value) {
-    const std::string digits = std::to_string(value);
-    for (size_t point = 0; point <= digits.size(); ++point) {
-      const std::string withPoint = std::string(digits, 0, point).append(".").append(digits, point);
-      expectAgreement(withPoint);
-      expectAgreement(std::string("-").append(withPoint));
+  const uint64_t realPrefix = (limit - 9) / 10;
+  const uint64_t integerPrefix = (limit - 64) / 10;
+  for (const uint64_t around : {limit, realPrefix * 100, realPrefix * 1000, realPrefix * 10000, integerPrefix * 100,
+                                integerPrefix * 1000, integerPrefix * 10000}) {
+    for (uint64_t value = around - 300; value <= around + 300; ++value) {
+      const std::string digits = std::to_string(value);
+      for (size_t point = 0; point <= digits.size(); ++point) {
+        const std::string withPoint = std::string(digits, 0, point).append(".").append(digits, point);
+        expectAgreement(withPoint);
+        expectAgreement(std::string("-").append(withPoint));
+      }
+      expectAgreement(digits);
+      expectAgreement(std::string("-").append(digits));
     }
-    expectAgreement(digits);
-    expectAgreement(std::string("-").append(digits));
   }
   for (size_t zeros = 15; zeros <= 18; ++zeros) {
     for (int last = 0; last < 1000; ++last) {

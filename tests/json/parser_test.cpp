@@ -135,6 +135,49 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
   }
 }
 
+// Runs `check` with keys of 1 to 70 code units, which put what follows them at every place of a
+// block of 64 code units.
+template <typename Check>
+void forKeysOfEveryLength(Check check) {
+  for (size_t length = 1; length <= 70; ++length) {
+    SCOPED_TRACE(length);
+    check(std::string(length, 'k'));
+  }
+}
+
+// Empty Arrays as members and elements, their brackets at every place of a block: each must be
+// an Array of its own that knows its parent and takes elements.
+TEST(Parser, EmptyArraysAtEveryOffsetAreArraysOfTheirOwn) {
+  forKeysOfEveryLength([](const std::string& key) {
+    JsonObject doc;
+    ASSERT_TRUE(doc.parse("{\"" + key + "\":[],\"b\":[[],[ ],[[]],1],\"c\":[]}"));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":[],\"b\":[[],[],[[]],1],\"c\":[]}");
+    EXPECT_EQ(doc.kindOf(key), 5);
+    EXPECT_EQ(doc.countOf("b[2]"), 1);
+    EXPECT_EQ(doc.countOf("b[2][0]"), 0);
+    EXPECT_EQ(doc.parentOf("b[0]").countOf(), 4);
+    EXPECT_TRUE(doc.storeInteger(key + "[0]", 7));
+    EXPECT_TRUE(doc.storeInteger("b[1][1]", 8));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":[7],\"b\":[[],[null,8],[[]],1],\"c\":[]}");
+  });
+}
+
+// Keys whose closing quote and colon fall at every place of a block, with the colon next to the
+// quote or apart from it, after an escaped quote, and in a fragment merged into an Object: every
+// member keeps its key and value.
+TEST(Parser, KeysAtEveryOffsetMeetTheirColons) {
+  forKeysOfEveryLength([](const std::string& key) {
+    JsonObject doc;
+    ASSERT_TRUE(doc.parse("{\"" + key + "\":1,\"b\" :{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}"));
+    EXPECT_EQ(doc.toText(), "{\"" + key + "\":1,\"b\":{\"c\\\"\":[2],\"d\":\"x:y\"},\"e\":3}");
+    EXPECT_EQ(doc.getInteger(key), 1);
+    EXPECT_EQ(doc.getInteger("e"), 3);
+    EXPECT_TRUE(doc.mergeText("", "{\"" + key + "\":4,\"f\":5}", false, true));
+    EXPECT_EQ(doc.getInteger(key), 4);
+    EXPECT_EQ(doc.getInteger("f"), 5);
+  });
+}
+
 // Objects of one shape, then of others that change the order, share a key's length or its first
 // units, or write a key with spaces around it; between the rounds, enough new keys that the table
 // of written keys grows. Every member must come back under its own name with its own value.
