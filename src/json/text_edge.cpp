@@ -8,17 +8,7 @@
 namespace corvalin::json {
 
 // Eight code units at a time: texts such as a written document run to megabytes.
-std::u16string_view upToNul(std::u16string_view text) noexcept {
-  size_t k = 0;
-  for (; k + 8 <= text.size(); k += 8) {
-    const uint32_t nuls = vec::maskOfUnits<u'\0'>(vec::units8(text.data() + k));
-    if (nuls != 0) return text.substr(0, k + static_cast<size_t>(__builtin_ctz(nuls)) / 2);
-  }
-  for (; k < text.size(); ++k) {
-    if (text[k] == u'\0') return text.substr(0, k);
-  }
-  return text;
-}
+std::u16string_view upToNul(std::u16string_view text) noexcept { return text.substr(0, vec::findUnit<u'\0'>(text, 0)); }
 
 std::string_view upToNul(std::string_view text) noexcept {
   const size_t nul = text.find('\0');

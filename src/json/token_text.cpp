@@ -6,17 +6,6 @@ namespace corvalin::json {
 
 namespace {
 
-// The index of the first backslash at or after `from`, or the size: eight units at a time (one at
-// a time, parsing twitter.json, whose links escape every slash, took 1.1 % more instructions).
-size_t nextBackslash(std::u16string_view text, size_t from) {
-  for (; from + 8 <= text.size(); from += 8) {
-    const uint32_t hits = vec::maskOfUnits<u'\\'>(vec::units8(text.data() + from));
-    if (hits != 0) return from + static_cast<size_t>(__builtin_ctz(hits)) / 2;
-  }
-  while (from < text.size() && text[from] != u'\\') ++from;
-  return from;
-}
-
 int hexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -40,11 +29,13 @@ int unicodeEscape(std::u16string_view text, size_t k) {
 }  // namespace
 
 std::u16string_view unescapeText(std::u16string_view text, bool decodeUnicode, std::u16string& scratch) {
-  size_t slash = nextBackslash(text, 0);
+  // Eight units at a time (one at a time, parsing twitter.json, whose links escape every slash,
+  // took 1.1 % more instructions).
+  size_t slash = vec::findUnit<u'\\'>(text, 0);
   if (slash == text.size()) return text;
   scratch.clear();
   size_t runStart = 0;
-  for (; slash < text.size(); slash = nextBackslash(text, slash)) {
+  for (; slash < text.size(); slash = vec::findUnit<u'\\'>(text, slash)) {
     if (slash + 1 >= text.size()) break;  // a backslash that ends the text stays as it is
     char16_t resolved = 0;
     size_t consumed = 2;

@@ -10,7 +10,9 @@
 
 #include <emmintrin.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace corvalin::json::vec {
 
@@ -38,6 +40,17 @@ uint32_t maskOfUnits(__m128i units, uint16_t bound = 0) {
   const __m128i below = _mm_cmplt_epi16(_mm_xor_si128(units, bias), _mm_set1_epi16(static_cast<short>(bound ^ 0x8000)));
   const __m128i hits = (below | ... | _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(Units))));
   return static_cast<uint32_t>(_mm_movemask_epi8(hits));
+}
+
+// The index of the first `Unit` in `text` at or after `from`, or the size: eight units at a time.
+template <char16_t Unit>
+std::size_t findUnit(std::u16string_view text, std::size_t from) {
+  for (; from + 8 <= text.size(); from += 8) {
+    const uint32_t hits = maskOfUnits<Unit>(units8(text.data() + from));
+    if (hits != 0) return from + static_cast<std::size_t>(__builtin_ctz(hits)) / 2;
+  }
+  while (from < text.size() && text[from] != Unit) ++from;
+  return from;
 }
 
 }  // namespace corvalin::json::vec
