@@ -57,7 +57,9 @@ class OutsideStops {
     return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
   }
   // Takes the stop at `at` out of the block at hand, so that the scan goes past it; false when it
-  // lies in another block (the scan then stops there).
+  // lies in another block (the scan then stops there). For a rule that takes the index by value:
+  // opening a container took it by reference to step past an empty Array's bracket, as the quote
+  // rule steps past a key's colon, and the parse was 0.97..0.98 times as fast (its index in memory).
   bool pass(size_t at) {
     if (at - base_ >= 64) return false;
     bits_ &= ~(uint64_t{1} << (at - base_));
