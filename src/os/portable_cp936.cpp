@@ -39,23 +39,26 @@ void copyAsciiBlock(const From* from, To* to) {
 
 size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t size = bytes.size();
+  const unsigned char* const end = in + bytes.size();
   char16_t* const start = out;
-  size_t i = 0;
-  while (i < size) {
-    while (size - i >= kBlock && asciiBlock(in + i)) {
-      copyAsciiBlock(in + i, out);
-      i += kBlock;
+  while (in != end) {
+    while (end - in >= static_cast<std::ptrdiff_t>(kBlock) && asciiBlock(in)) {
+      copyAsciiBlock(in, out);
+      in += kBlock;
       out += kBlock;
     }
-    if (i == size) break;
-    const unsigned byte = in[i++];
-    if (byte < cp936::kFirstLead || byte > cp936::kLastLead) {
-      *out++ = cp936::kByteUnits[byte];
-    } else if (i < size && in[i] != 0) {
-      *out++ = cp936::kPairUnits[byte - cp936::kFirstLead][in[i++]];
-    } else {
-      *out++ = cp936::kDefaultUnit;
+    // A block with other bytes in it, a character at a time (the block test again after each
+    // character took a fourth of the decoding of twitter.json's text).
+    const unsigned char* const blockEnd = end - in > static_cast<std::ptrdiff_t>(kBlock) ? in + kBlock : end;
+    while (in < blockEnd) {
+      const unsigned byte = *in++;
+      if (byte < cp936::kFirstLead || byte > cp936::kLastLead) {
+        *out++ = cp936::kByteUnits[byte];
+      } else if (in != end && *in != 0) {
+        *out++ = cp936::kPairUnits[byte - cp936::kFirstLead][*in++];
+      } else {
+        *out++ = cp936::kDefaultUnit;
+      }
     }
   }
   return static_cast<size_t>(out - start);
