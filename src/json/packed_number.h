@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "json/json_kind.h"
@@ -18,9 +19,10 @@ struct PackedNumber {
   JsonKind kind;  // Real when the token has a point
 };
 
-// Whether the whole token is one, and which. `behind` counts the code units that may be read
-// before the token: with enough of them, vectors that end where it ends read it.
-bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept;
+// The token packed, when the whole token is one. `behind` counts the code units that may be read
+// before the token: with enough of them, vectors that end where it ends read it. Returned by value,
+// in registers on x86-64: through a reference, parsing canada.json took 0.9 % more instructions.
+std::optional<PackedNumber> packNumber(std::u16string_view token, size_t behind) noexcept;
 // What `out` must have room for: a token has 21 units at most, but its digits are stored in whole
 // blocks that may reach past its end.
 constexpr int kPackedTextRoom = 32;
