@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -536,11 +535,11 @@ int32_t Scanner::closeObject(size_t i) {
   }
   // Numbers first: they are the usual unquoted values.
   const auto at = static_cast<size_t>(token.data() - text_);
-  if (const std::optional<PackedNumber> packed = packNumber(token, at)) {
-    image.kind = packed->kind;
+  if (const PackedNumber packed = packNumber(token, at)) {
+    image.kind = packed.kind;
     image.flags = kHasTextForm | kDigitsNumber;
-    image.value.digits = packed->digits;
-    image.aux = packed->layout;
+    image.value.digits = packed.digits;
+    image.aux = packed.layout;
     return true;
   }
   if (token == u"null"sv) {

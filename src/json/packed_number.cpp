@@ -12,6 +12,7 @@ namespace {
 constexpr unsigned kSignMinus = 1;
 constexpr unsigned kSignPlus = 2;
 constexpr size_t kMaxPackedDigits = 19;  // every 19-digit value fits a uint64
+constexpr PackedNumber kNotPacked{0, 0, JsonKind::Raw};
 
 unsigned signOf(uint16_t layout) { return layout & 3u; }
 int integerDigitsOf(uint16_t layout) { return (layout >> 2) & 31; }
@@ -115,7 +116,7 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
 // it is short in the usual number with a point, and moving the lanes in front of the point down
 // by one instead cost more.
 template <int N>
-std::optional<PackedNumber> packWithVectors(const char16_t* end, size_t length) {
+PackedNumber packWithVectors(const char16_t* end, size_t length) {
   constexpr size_t kLanes = size_t{8} * N;
   const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
   const Lanes<N> inToken = loadLanes<N>(kLaneMasks.last + 24 - kLanes + length);
@@ -130,11 +131,11 @@ std::optional<PackedNumber> packWithVectors(const char16_t* end, size_t length) 
   const unsigned sign = start[0] == u'-' ? kSignMinus : start[0] == u'+' ? kSignPlus : 0;
   // Besides the sign, one unit of the token may be no digit: the point.
   const uint32_t point = token & ~bitsOf(isDigit) & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
-  if (point & (point - 1)) return std::nullopt;
+  if (point & (point - 1)) return kNotPacked;
   const size_t fractionDigits = point ? kLanes - 1 - static_cast<size_t>(__builtin_ctz(point)) : 0;
-  if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return std::nullopt;
+  if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return kNotPacked;
   const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
-  if (total > kMaxPackedDigits) return std::nullopt;
+  if (total > kMaxPackedDigits) return kNotPacked;
   Lanes<N> kept;
   for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(_mm_and_si128(digits.v[k], isDigit.v[k]), inToken.v[k]);
   uint64_t value = valueOfLanes(kept);
@@ -189,16 +190,15 @@ size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& pa
 
 }  // namespace
 
-std::optional<PackedNumber> packNumber(std::u16string_view token, size_t behind) noexcept {
-  if (token.empty() || token.size() > kMaxPackedDigits + 2) return std::nullopt;
+PackedNumber packNumber(std::u16string_view token, size_t behind) noexcept {
+  if (token.empty() || token.size() > kMaxPackedDigits + 2) return kNotPacked;
   const char16_t* end = token.data() + token.size();
   const size_t readable = behind + token.size();
   if (token.size() <= 8 && readable >= 8) return packWithVectors<1>(end, token.size());
   if (token.size() <= 16 && readable >= 16) return packWithVectors<2>(end, token.size());
   if (readable >= 24) return packWithVectors<3>(end, token.size());
   PackedNumber packed;
-  if (readPackedNumber(token.data(), token.size(), packed) != token.size()) return std::nullopt;
-  return packed;
+  return readPackedNumber(token.data(), token.size(), packed) == token.size() ? packed : kNotPacked;
 }
 
 namespace {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -95,22 +94,20 @@ void expectAgreement(const std::string& token) {
   // The vector route (units readable in front, here digits that must not join the token) and the
   // one-unit route take and refuse the same tokens, with the same packed form.
   const std::u16string digitPadded = std::u16string(24, u'9') + wideToken;
-  const std::optional<PackedNumber> byUnits = packNumber(wideToken, 0);
-  const std::optional<PackedNumber> byVectors = packNumber(std::u16string_view(digitPadded).substr(24), 24);
-  ASSERT_EQ(byVectors.has_value(), byUnits.has_value());
+  const PackedNumber byUnits = packNumber(wideToken, 0);
+  const PackedNumber byVectors = packNumber(std::u16string_view(digitPadded).substr(24), 24);
+  ASSERT_EQ(byVectors.kind, byUnits.kind);
   if (byUnits) {
-    ASSERT_EQ(byVectors->digits, byUnits->digits);
-    ASSERT_EQ(byVectors->layout, byUnits->layout);
-    ASSERT_EQ(byVectors->kind, byUnits->kind);
+    ASSERT_EQ(byVectors.digits, byUnits.digits);
+    ASSERT_EQ(byVectors.layout, byUnits.layout);
   }
   // Half the tokens are read with nothing readable around them, half from inside a longer text.
   const std::u16string padded = std::u16string(32, u'[') + wideToken + std::u16string(64, u']');
   const bool fromPadded = token.size() % 2 == 0;
   const std::u16string_view source = fromPadded ? std::u16string_view(padded).substr(32, token.size()) : wideToken;
   const size_t behind = fromPadded ? 32 : 0;
-  const std::optional<PackedNumber> found = packNumber(source, behind);
-  if (!found) return;
-  const PackedNumber& packed = *found;
+  const PackedNumber packed = packNumber(source, behind);
+  if (!packed) return;
   char text[kPackedTextRoom];
   ASSERT_EQ(std::string(text, static_cast<size_t>(unpackNumber(packed.digits, packed.layout, text))), token);
   ASSERT_EQ(packed.kind, token.find('.') == std::string::npos ? JsonKind::Integer : JsonKind::Real);
