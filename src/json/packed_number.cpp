@@ -108,18 +108,21 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
          firstLane(_mm_srli_si128(eights, 8));
 }
 
-// The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
-// there (all readable): its shape from the mask of its digit lanes, its value from its digit lanes
-// with the point read as a zero digit. That value is the integer part times 10^(f + 1) plus the
-// fraction of f digits; taking nine times the integer part times 10^f off it leaves the digits
-// (modulo 2^64 all along, and the digits are below that). The integer part is read unit by unit:
-// it is short in the usual number with a point, and moving the lanes in front of the point down
-// by one instead cost more.
+// The token of `length` units (more than 8 * (N - 1), at most 8 * N) that ends at `end`, from the
+// 8 * N units that end there (all readable): its shape from the mask of its digit lanes, its value
+// from its digit lanes with the point read as a zero digit. That value is the integer part times
+// 10^(f + 1) plus the fraction of f digits; taking nine times the integer part times 10^f off it
+// leaves the digits (modulo 2^64 all along, and the digits are below that). The integer part is
+// read unit by unit: it is short in the usual number with a point, and moving the lanes in front of
+// the point down by one instead cost more.
 template <int N>
 PackedNumber packWithVectors(const char16_t* end, size_t length) {
   constexpr size_t kLanes = size_t{8} * N;
   const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
-  const Lanes<N> inToken = loadLanes<N>(kLaneMasks.last + 24 - kLanes + length);
+  // Only the first vector reaches in front of the token (masking every vector, parsing canada.json
+  // took 1.1 % more instructions).
+  const __m128i frontInToken =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks.last + 24 - kLanes + length));
   Lanes<N> digits;
   Lanes<N> isDigit;
   for (int k = 0; k < N; ++k) {
@@ -137,7 +140,8 @@ PackedNumber packWithVectors(const char16_t* end, size_t length) {
   const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
   if (total > kMaxPackedDigits) return kNotPacked;
   Lanes<N> kept;
-  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(_mm_and_si128(digits.v[k], isDigit.v[k]), inToken.v[k]);
+  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(digits.v[k], isDigit.v[k]);
+  kept.v[0] = _mm_and_si128(kept.v[0], frontInToken);
   uint64_t value = valueOfLanes(kept);
   const size_t integerDigits = total - fractionDigits;
   if (point) {
