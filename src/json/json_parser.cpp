@@ -56,6 +56,7 @@ class OutsideStops {
     }
     return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
   }
+
  private:
   // Static, so that no call ever takes the finder's address: see the scan loop.
   static uint64_t stopsAt(const char16_t* text, size_t length, size_t at) {
@@ -260,7 +261,7 @@ int32_t Scanner::run() {
   int32_t code = kParseOk;
   // The finder is the loop's own, not the scanner's: no rule called out of line can reach it, so
   // its block and mask stay in registers (as a member they were stored and loaded again at every
-  // stop; here parsing citm_catalog.json takes 1.9 % fewer instructions).
+  // stop; here parsing citm_catalog.json and canada.json takes 1.7 % and 0.8 % fewer instructions).
   OutsideStops stops(text_, length_);
   for (size_t i = 0; code == kParseOk; ++i) {
     i = state_.openQuote ? nextInside(stops, i) : stops.next(i);
