@@ -612,7 +612,7 @@ static_assert(offsetof(NodeImage, aux) == offsetof(JsonNode, aux));
 
 // A node from its image at `at`; its children, placed already, learn their parent. The node is
 // the image's bytes with its own fields written over: written field by field, parsing
-// canada.json took 1.3 % more instructions and was 1.03 times as long (paired turns).
+// canada.json took 1 % more instructions and 1.02 times as long (paired turns).
 JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
   std::memcpy(at, &image, sizeof(JsonNode));
   auto* node = static_cast<JsonNode*>(at);
