@@ -499,9 +499,12 @@ int32_t Scanner::closeObject(size_t i) {
 // saves and argument passing were 10 % of the instructions of parsing canada.json (inlined, the
 // parse is 1.06 times as fast on canada, 1.03 on citm_catalog and twitter, paired turns).
 [[gnu::always_inline]] inline int32_t Scanner::commitValue(size_t i, bool asElement) {
+  // An unquoted value runs from just past an earlier stop up to this one, so its view needs none
+  // of range's clamps (with them, parsing canada.json took 1 % more instructions and 1.04 times
+  // as long, paired turns).
   const std::u16string_view token = state_.quotedValue
                                         ? range(state_.valueStart, std::min(state_.valueStart + state_.valueLength, i))
-                                        : trimToken(range(state_.valueStart, i));
+                                        : trimToken({text_ + state_.valueStart, i - state_.valueStart});
   if (asElement && !state_.quotedValue && token.empty()) return kParseOk;
   KeyText* key = nullptr;
   if (!asElement) {
@@ -536,7 +539,7 @@ int32_t Scanner::closeObject(size_t i) {
   }
   // Numbers first: they are the usual unquoted values.
   const auto at = static_cast<size_t>(token.data() - text_);
-  if (PackedNumber packed; packNumber(token, at, packed)) {
+  if (const PackedNumber packed = packNumber(token, at)) {
     image.kind = packed.kind;
     image.flags = kHasTextForm | kDigitsNumber;
     image.value.digits = packed.digits;

@@ -12,6 +12,7 @@ namespace {
 constexpr unsigned kSignMinus = 1;
 constexpr unsigned kSignPlus = 2;
 constexpr size_t kMaxPackedDigits = 19;  // every 19-digit value fits a uint64
+constexpr PackedNumber kNotPacked{0, 0, JsonKind::Raw};
 
 unsigned signOf(uint16_t layout) { return layout & 3u; }
 int integerDigitsOf(uint16_t layout) { return (layout >> 2) & 31; }
@@ -107,18 +108,21 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
          firstLane(_mm_srli_si128(eights, 8));
 }
 
-// The token of `length` units (at most 8 * N) that ends at `end`, from the 8 * N units that end
-// there (all readable): its shape from the mask of its digit lanes, its value from its digit lanes
-// with the point read as a zero digit. That value is the integer part times 10^(f + 1) plus the
-// fraction of f digits; taking nine times the integer part times 10^f off it leaves the digits
-// (modulo 2^64 all along, and the digits are below that). The integer part is read unit by unit:
-// it is short in the usual number with a point, and moving the lanes in front of the point down
-// by one instead cost more.
+// The token of `length` units (more than 8 * (N - 1), at most 8 * N) that ends at `end`, from the
+// 8 * N units that end there (all readable): its shape from the mask of its digit lanes, its value
+// from its digit lanes with the point read as a zero digit. That value is the integer part times
+// 10^(f + 1) plus the fraction of f digits; taking nine times the integer part times 10^f off it
+// leaves the digits (modulo 2^64 all along, and the digits are below that). The integer part is
+// read unit by unit: it is short in the usual number with a point, and moving the lanes in front of
+// the point down by one instead cost more.
 template <int N>
-bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
+PackedNumber packWithVectors(const char16_t* end, size_t length) {
   constexpr size_t kLanes = size_t{8} * N;
   const Lanes<N> units = loadLanes<N>(reinterpret_cast<const uint16_t*>(end - kLanes));
-  const Lanes<N> inToken = loadLanes<N>(kLaneMasks.last + 24 - kLanes + length);
+  // Only the first vector reaches in front of the token (masking every vector, parsing canada.json
+  // took 1.1 % more instructions).
+  const __m128i frontInToken =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneMasks.last + 24 - kLanes + length));
   Lanes<N> digits;
   Lanes<N> isDigit;
   for (int k = 0; k < N; ++k) {
@@ -130,13 +134,14 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
   const unsigned sign = start[0] == u'-' ? kSignMinus : start[0] == u'+' ? kSignPlus : 0;
   // Besides the sign, one unit of the token may be no digit: the point.
   const uint32_t point = token & ~bitsOf(isDigit) & ~(sign ? uint32_t{1} << (kLanes - length) : 0);
-  if (point & (point - 1)) return false;
+  if (point & (point - 1)) return kNotPacked;
   const size_t fractionDigits = point ? kLanes - 1 - static_cast<size_t>(__builtin_ctz(point)) : 0;
-  if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return false;
+  if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return kNotPacked;
   const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
-  if (total > kMaxPackedDigits) return false;
+  if (total > kMaxPackedDigits) return kNotPacked;
   Lanes<N> kept;
-  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(_mm_and_si128(digits.v[k], isDigit.v[k]), inToken.v[k]);
+  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(digits.v[k], isDigit.v[k]);
+  kept.v[0] = _mm_and_si128(kept.v[0], frontInToken);
   uint64_t value = valueOfLanes(kept);
   const size_t integerDigits = total - fractionDigits;
   if (point) {
@@ -152,10 +157,8 @@ bool packWithVectors(const char16_t* end, size_t length, PackedNumber& packed) {
     }
     value -= 9 * integer * kPowersOfTen[fractionDigits];
   }
-  packed.digits = value;
-  packed.layout = layoutOf(sign, integerDigits, point != 0, fractionDigits);
-  packed.kind = point ? JsonKind::Real : JsonKind::Integer;
-  return true;
+  return PackedNumber{value, layoutOf(sign, integerDigits, point != 0, fractionDigits),
+                      point ? JsonKind::Real : JsonKind::Integer};
 }
 
 Run digitRunWithin(const char16_t* units, size_t readable) {
@@ -191,14 +194,15 @@ size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& pa
 
 }  // namespace
 
-bool packNumber(std::u16string_view token, size_t behind, PackedNumber& packed) noexcept {
-  if (token.empty() || token.size() > kMaxPackedDigits + 2) return false;
+PackedNumber packNumber(std::u16string_view token, size_t behind) noexcept {
+  if (token.empty() || token.size() > kMaxPackedDigits + 2) return kNotPacked;
   const char16_t* end = token.data() + token.size();
   const size_t readable = behind + token.size();
-  if (token.size() <= 8 && readable >= 8) return packWithVectors<1>(end, token.size(), packed);
-  if (token.size() <= 16 && readable >= 16) return packWithVectors<2>(end, token.size(), packed);
-  if (readable >= 24) return packWithVectors<3>(end, token.size(), packed);
-  return readPackedNumber(token.data(), token.size(), packed) == token.size();
+  if (token.size() <= 8 && readable >= 8) return packWithVectors<1>(end, token.size());
+  if (token.size() <= 16 && readable >= 16) return packWithVectors<2>(end, token.size());
+  if (readable >= 24) return packWithVectors<3>(end, token.size());
+  PackedNumber packed;
+  return readPackedNumber(token.data(), token.size(), packed) == token.size() ? packed : kNotPacked;
 }
 
 namespace {

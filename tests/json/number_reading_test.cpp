@@ -94,22 +94,20 @@ void expectAgreement(const std::string& token) {
   // The vector route (units readable in front, here digits that must not join the token) and the
   // one-unit route take and refuse the same tokens, with the same packed form.
   const std::u16string digitPadded = std::u16string(24, u'9') + wideToken;
-  PackedNumber byUnits{};
-  PackedNumber byVectors{};
-  const bool unitsPacked = packNumber(wideToken, 0, byUnits);
-  ASSERT_EQ(packNumber(std::u16string_view(digitPadded).substr(24), 24, byVectors), unitsPacked);
-  if (unitsPacked) {
+  const PackedNumber byUnits = packNumber(wideToken, 0);
+  const PackedNumber byVectors = packNumber(std::u16string_view(digitPadded).substr(24), 24);
+  ASSERT_EQ(byVectors.kind, byUnits.kind);
+  if (byUnits) {
     ASSERT_EQ(byVectors.digits, byUnits.digits);
     ASSERT_EQ(byVectors.layout, byUnits.layout);
-    ASSERT_EQ(byVectors.kind, byUnits.kind);
   }
-  PackedNumber packed{};
   // Half the tokens are read with nothing readable around them, half from inside a longer text.
   const std::u16string padded = std::u16string(32, u'[') + wideToken + std::u16string(64, u']');
   const bool fromPadded = token.size() % 2 == 0;
   const std::u16string_view source = fromPadded ? std::u16string_view(padded).substr(32, token.size()) : wideToken;
   const size_t behind = fromPadded ? 32 : 0;
-  if (!packNumber(source, behind, packed)) return;
+  const PackedNumber packed = packNumber(source, behind);
+  if (!packed) return;
   char text[kPackedTextRoom];
   ASSERT_EQ(std::string(text, static_cast<size_t>(unpackNumber(packed.digits, packed.layout, text))), token);
   ASSERT_EQ(packed.kind, token.find('.') == std::string::npos ? JsonKind::Integer : JsonKind::Real);
@@ -193,15 +191,14 @@ TEST(NumberReading, RandomTokensAgreeWithTheSteps) {
 }
 
 TEST(NumberReading, OnlyTheUsualShapeIsPacked) {
-  PackedNumber packed{};
   for (const char* token :
        {"", "1e5", "1-2", "1.2.3", " 1", "1 ", "12345678901234567890", "--1", "0x1", ".1.", "+-1"}) {
     const std::u16string text = wide(token);
-    EXPECT_FALSE(packNumber(text, 0, packed)) << token;
+    EXPECT_FALSE(packNumber(text, 0)) << token;
   }
   for (const char* token : {"+", "-", ".", "-.", "5.", ".5", "007", "1234567890123456789", "-0.000000000000000001"}) {
     const std::u16string text = wide(token);
-    EXPECT_TRUE(packNumber(text, 0, packed)) << token;
+    EXPECT_TRUE(packNumber(text, 0)) << token;
   }
 }
 

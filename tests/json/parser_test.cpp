@@ -57,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                               "{\"k,[:]\":\"a,b:c[d]e{f}g,h:i[j]k{l}m,n:o[p]q{r}s,t:u[v]w{x}y,z:A[B]C{D}E,F:G[H]I{J}K,"
                               "L:M\",\"n\":\"}{:,\"}"},
                     ParseCase{"{\"k\":{\"x\":[{}, []]},\"m\":null}", 0, "{\"k\":{\"x\":[{},[]]},\"m\":null}"},
-                    ParseCase{"[1]]", 0, "[1]"}, ParseCase{"{1}", 0, "{}"}, ParseCase{"{:1}", 0, "{\"\":1}"}));
+                    ParseCase{"[1]]", 0, "[1]"}, ParseCase{"{1}", 0, "{}"}, ParseCase{"{:1}", 0, "{\"\":1}"},
+                    // Blanks at one end of a token, at the other, at both, and inside it.
+                    ParseCase{"[ 1,2 ,\t3\n,\r4, a b,c d\t]", 0, "[1,2,3,4,a b,c d]"},
+                    ParseCase{"{ a:1,b :2,\nc\t:\r3 }", 0, "{\"a\":1,\"b\":2,\"c\":3}"}));
 
 INSTANTIATE_TEST_SUITE_P(
     BareDocuments, ParsesTo,
