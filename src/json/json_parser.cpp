@@ -1,6 +1,7 @@
 #include "json/json_parser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -604,26 +605,31 @@ void Scanner::convert(Frame& frame, JsonKind kind) {
   frame.kind = kind;
 }
 
-// A node from its image at `at`; its children, placed already, learn their parent. Every field is
-// written once: zero-filled first and written again, parsing canada.json took 0.8 % more
-// instructions.
+// An image's bytes are a node's: an element's image has no key where the node's parent is, and
+// the key hash is where the reference count is; kind, flags and aux lie where the node has them.
+static_assert(sizeof(NodeImage) == sizeof(JsonNode));
+static_assert(offsetof(NodeImage, value) == offsetof(JsonNode, value));
+static_assert(offsetof(NodeImage, key) == offsetof(JsonNode, parent));
+static_assert(offsetof(NodeImage, keyHash) == offsetof(JsonNode, refCount));
+static_assert(offsetof(NodeImage, kind) == offsetof(JsonNode, kind));
+static_assert(offsetof(NodeImage, flags) == offsetof(JsonNode, flags));
+static_assert(offsetof(NodeImage, aux) == offsetof(JsonNode, aux));
+
+// A node from its image at `at`; its children, placed already, learn their parent. The node is
+// the image's bytes with its own fields written over: written field by field, parsing
+// canada.json took 1 % more instructions and 1.02 times as long (paired turns).
 JsonNode* Scanner::place(const NodeImage& image, void* at, bool member) {
-  JsonNode* node;
+  std::memcpy(at, &image, sizeof(JsonNode));
+  auto* node = static_cast<JsonNode*>(at);
+  node->refCount.store(1, std::memory_order_relaxed);
   if (member) {
-    auto* shaped = new (at) MemberNode;
+    MemberNode* shaped = asMember(node);
+    shaped->parent = nullptr;
+    shaped->flags = static_cast<uint8_t>(image.flags | kMemberShape);
     shaped->keyText = image.key;
     shaped->keyHash = image.keyHash;
     shaped->nextInBucket = 0;
-    node = shaped;
-  } else {
-    node = new (at) JsonNode;
   }
-  node->value = image.value;
-  node->parent = nullptr;
-  node->refCount.store(1, std::memory_order_relaxed);
-  node->kind = image.kind;
-  node->flags = static_cast<uint8_t>(image.flags | (member ? kMemberShape : 0));
-  node->aux = image.aux;
   if (image.kind == JsonKind::Array || image.kind == JsonKind::Object) adoptChildren(node);
   return node;
 }

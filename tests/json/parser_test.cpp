@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "json/json_node.h"
 #include "json/json_object.h"
 
 namespace corvalin::json {
@@ -136,6 +137,41 @@ TEST(Parser, ArraysOfEveryLengthKeepTheirElements) {
     }
     EXPECT_EQ(doc.toText().size(), text.size() - (std::to_string(length / 2).size() + 2) - (length > 1 ? 1 : 0));
   }
+}
+
+// Walks every node below `container`: each holds one reference, knows the container it lies in,
+// is member-shaped exactly when that container is an Object, and a member has its key.
+void expectPlacedBelow(const JsonNode* container, int& nodes) {
+  const int32_t count = childCount(container);
+  for (int32_t k = 0; k < count; ++k) {
+    const JsonNode* child = childAtIndex(container, k);
+    ASSERT_NE(child, nullptr);
+    ++nodes;
+    EXPECT_EQ(child->refCount.load(), 1);
+    EXPECT_EQ(child->parent, container);
+    EXPECT_EQ(child->isMemberShaped(), container->kind == JsonKind::Object);
+    if (container->kind == JsonKind::Object) {
+      EXPECT_FALSE(keyOf(child).empty());
+    }
+    if (child->kind == JsonKind::Array || child->kind == JsonKind::Object) expectPlacedBelow(child, nodes);
+  }
+}
+
+// Every shape the parser lays nodes out in, nested in each other: Objects of a few members and of
+// more than a run holds, Arrays within a page and over several pages, empty containers, and every
+// kind of scalar; each node must come out as its own, with its parent, its shape and its key.
+TEST(Parser, PlacedNodesKnowTheirParentShapeAndKey) {
+  std::string text = R"({"a":1,"b":[true,null,"s",2.5,{"k":[]}],"c":{},"d":[],"big":{)";
+  for (int k = 0; k < 12; ++k) text += (k ? ",\"m" : "\"m") + std::to_string(k) + "\":[" + std::to_string(k) + ",{}]";
+  text += R"(},"long":[)";
+  for (int k = 0; k < 400; ++k) text += (k ? ",[" : "[") + std::to_string(k) + R"(,{"x":-1e3}])";
+  text += "]}";
+  JsonObject doc;
+  ASSERT_TRUE(doc.parse(text));
+  int nodes = 0;
+  expectPlacedBelow(doc.rootNode(), nodes);
+  EXPECT_EQ(nodes, 6 + 5 + 1 + 12 * 3 + 400 * 4);
+  EXPECT_EQ(doc.toText(), text);
 }
 
 // Runs `check` with keys of 1 to 70 code units, which put what follows them at every place of a
