@@ -46,32 +46,40 @@ class OutsideStops {
   size_t next(size_t from) {
     if (from < base_ || from - base_ >= 64) {
       base_ = from;
-      bits_ = stopsAt(text_, length_, from);
+      bits_ = stopsAt(from);
     } else {
       bits_ &= ~uint64_t{0} << (from - base_);
     }
     while (bits_ == 0) {
       base_ += 64;
       if (base_ >= length_) return length_;
-      bits_ = stopsAt(text_, length_, base_);
+      bits_ = stopsAt(base_);
     }
     return base_ + static_cast<size_t>(__builtin_ctzll(bits_));
   }
+  // Takes the stop at `at` out of the block at hand, so that the scan goes past it; false when it
+  // lies in another block (the scan then stops there). For a rule that takes the index by value:
+  // opening a container took it by reference to step past an empty Array's bracket, as the quote
+  // rule steps past a key's colon, and the parse was 0.97..0.98 times as fast (its index in memory).
+  bool pass(size_t at) {
+    if (at - base_ >= 64) return false;
+    bits_ &= ~(uint64_t{1} << (at - base_));
+    return true;
+  }
 
  private:
-  // Static, so that no call ever takes the finder's address: see the scan loop.
-  static uint64_t stopsAt(const char16_t* text, size_t length, size_t at) {
-    if (at >= length) return 0;
+  uint64_t stopsAt(size_t at) const {
+    if (at >= length_) return 0;
     uint64_t bits = 0;
-    if (at + 64 <= length) {
+    if (at + 64 <= length_) {
       for (int quarter = 0; quarter < 4; ++quarter) {
-        const __m128i bytes = vec::bytesOf16(text + at + size_t{16} * quarter);
+        const __m128i bytes = vec::bytesOf16(text_ + at + size_t{16} * quarter);
         bits |= uint64_t{vec::maskOfBytes<'{', '}', '[', ']', ':', ',', '"', '\'', '\\', '\0'>(bytes)}
                 << (16 * quarter);
       }
       return bits;
     }
-    for (size_t k = 0; at + k < length; ++k) bits |= uint64_t{mattersOutside(text[at + k])} << k;
+    for (size_t k = 0; at + k < length_; ++k) bits |= uint64_t{mattersOutside(text_[at + k])} << k;
     return bits;
   }
 
@@ -103,10 +111,6 @@ struct Frame {
   bool mayRepeatKeys;  // a key of its pending members may stand twice among them
 };
 
-// What opening an Array answers when its closing bracket follows at once and it was closed with
-// it: the scan loop then steps past the bracket.
-constexpr int32_t kEmptyArrayClosed = 1;
-
 constexpr size_t kMembersPerRun = NodeHeap::kPagePayload / sizeof(MemberNode);
 
 class Scanner {
@@ -118,6 +122,7 @@ class Scanner {
         length_(length),
         decodeUnicode_(decodeUnicode),
         fragment_(fragment),
+        stops_(text, length),
         keys_(heap_) {
     heap_->openBulk();
   }
@@ -150,13 +155,13 @@ class Scanner {
   // The next code unit from `i` that matters inside a string, or the length. The stops outside
   // include those inside, and their mask is at hand: the usual short string ends at its next stop
   // (with each string searched afresh, parsing twitter.json took 1.04 times as long).
-  size_t nextInside(OutsideStops& stops, size_t i) {
-    const size_t stop = stops.next(i);
+  size_t nextInside(size_t i) {
+    const size_t stop = stops_.next(i);
     return stop >= length_ || mattersInside(text_[stop]) ? stop : skipInside(text_, stop + 1, length_);
   }
   int32_t openContainer(size_t i, JsonKind kind);
-  int32_t quote(OutsideStops& stops, size_t& i, char16_t ch, bool& stop);
-  size_t readString(OutsideStops& stops, size_t i, bool key);
+  int32_t quote(size_t& i, char16_t ch, bool& stop);
+  size_t readString(size_t i, bool key);
   int32_t colon(size_t i);
   int32_t comma(size_t i);
   int32_t closeArray(size_t i);
@@ -216,6 +221,7 @@ class Scanner {
   bool fragment_;
 
   ScanState state_;
+  OutsideStops stops_;
   bool lastTopIsNone_ = true;
   std::vector<Frame> frames_;       // open containers, innermost last
   std::vector<NodeImage> pending_;  // children of open containers not placed yet, by frame
@@ -260,12 +266,8 @@ NumberToken* Scanner::newToken(std::u16string_view token) {
 
 int32_t Scanner::run() {
   int32_t code = kParseOk;
-  // The finder is the loop's own, not the scanner's: no rule called out of line can reach it, so
-  // its block and mask stay in registers (as a member they were stored and loaded again at every
-  // stop; here parsing citm_catalog.json and canada.json takes 1.7 % and 0.8 % fewer instructions).
-  OutsideStops stops(text_, length_);
   for (size_t i = 0; code == kParseOk; ++i) {
-    i = state_.openQuote ? nextInside(stops, i) : stops.next(i);
+    i = state_.openQuote ? nextInside(i) : stops_.next(i);
     if (i >= length_ || text_[i] == 0) {
       length_ = i < length_ ? i : length_;  // the text ends at its first NUL
       if (lastTopIsNone_ && !fragment_ && !readBareScalar()) code = kParseOutOfMemory;
@@ -281,7 +283,7 @@ int32_t Scanner::run() {
       case u'"':
       case u'\'': {
         bool stop = false;
-        code = quote(stops, i, ch, stop);
+        code = quote(i, ch, stop);
         if (stop) return kParseOk;
         break;
       }
@@ -291,10 +293,6 @@ int32_t Scanner::run() {
         break;
       case u'[':
         code = openContainer(i, JsonKind::Array);
-        if (code == kEmptyArrayClosed) {
-          ++i;
-          code = kParseOk;
-        }
         break;
       case u':':
         code = colon(i);
@@ -367,12 +365,12 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
     NodeImage& image = pendingImage(*top, key);
     image.kind = kind;
     image.flags = kRunChildren;
-    if (kind == JsonKind::Array && i + 1 < length_ && text_[i + 1] == u']') {
+    if (kind == JsonKind::Array && i + 1 < length_ && text_[i + 1] == u']' && stops_.pass(i + 1)) {
       // An empty Array, closed at once: its image is complete as it is, and it needs no frame, no
       // layout and no turn of the scan for its bracket (citm_catalog.json holds 8695: its parse
       // takes 6 % fewer instructions and is 1.07 times as fast, paired turns).
       state_.afterCloseArray();
-      return kEmptyArrayClosed;
+      return kParseOk;
     }
     pushFrame(nullptr, pending_.size() - 1, kind);
   }
@@ -384,7 +382,7 @@ int32_t Scanner::openContainer(size_t i, JsonKind kind) {
   return kParseOk;
 }
 
-int32_t Scanner::quote(OutsideStops& stops, size_t& i, char16_t ch, bool& stop) {
+int32_t Scanner::quote(size_t& i, char16_t ch, bool& stop) {
   const Frame* top = topFrame();
   noteTop(top);
   if (!top) {
@@ -406,7 +404,7 @@ int32_t Scanner::quote(OutsideStops& stops, size_t& i, char16_t ch, bool& stop) 
     } else {
       state_.openValue(ch, i);
     }
-    i = readString(stops, i, key);
+    i = readString(i, key);
     // A key's closing quote is usually followed at once by its colon, the scan's next stop: taken
     // here, it is not found and dispatched again (parsing twitter.json and citm_catalog.json, 6 %
     // and 5 % fewer instructions, 1.08 and 1.05 times as fast, paired turns). The scan's next search
@@ -426,9 +424,9 @@ int32_t Scanner::quote(OutsideStops& stops, size_t& i, char16_t ch, bool& stop) 
 // only at quotes, backslashes and NUL, and of these only the closing quote changes anything (the
 // top stays as it is); so it is read here, closed when its quote comes, and the scan goes on
 // after the returned index (the closing quote, or where the text ends).
-size_t Scanner::readString(OutsideStops& stops, size_t i, bool key) {
+size_t Scanner::readString(size_t i, bool key) {
   for (size_t j = i + 1;;) {
-    j = nextInside(stops, j);
+    j = nextInside(j);
     if (j >= length_ || text_[j] == 0) return j - 1;
     const char16_t c = text_[j];
     if (c == state_.openQuote) {
