@@ -168,18 +168,6 @@ void unlinkChild(JsonNode* child) {
 
 }  // namespace
 
-std::size_t wideTextBytes(std::size_t length) noexcept {
-  return offsetof(WideText, units) + (length + 1) * sizeof(char16_t);
-}
-
-WideText* writeWideText(void* memory, std::u16string_view text) noexcept {
-  auto* wide = static_cast<WideText*>(memory);
-  wide->length = static_cast<uint32_t>(text.size());
-  if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
-  wide->units[text.size()] = u'\0';
-  return wide;
-}
-
 WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept {
   void* memory = heap->allocate(wideTextBytes(text.size()));
   return memory ? writeWideText(memory, text) : nullptr;

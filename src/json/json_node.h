@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,19 @@ struct WideText {
   std::u16string_view view() const { return {units, length}; }
 };
 
-std::size_t wideTextBytes(std::size_t length) noexcept;
+// Inline, as the parser makes each String value's text with them: as calls, parsing twitter.json
+// took 0.5 % more instructions and 1.02 times as long (paired turns).
+inline std::size_t wideTextBytes(std::size_t length) noexcept {
+  return offsetof(WideText, units) + (length + 1) * sizeof(char16_t);
+}
 // Writes the text (length, units, NUL) into `memory` of wideTextBytes(text.size()) bytes.
-WideText* writeWideText(void* memory, std::u16string_view text) noexcept;
+inline WideText* writeWideText(void* memory, std::u16string_view text) noexcept {
+  auto* wide = static_cast<WideText*>(memory);
+  wide->length = static_cast<uint32_t>(text.size());
+  if (!text.empty()) std::memcpy(wide->units, text.data(), text.size() * sizeof(char16_t));
+  wide->units[text.size()] = u'\0';
+  return wide;
+}
 [[nodiscard]] WideText* newWideText(NodeHeap* heap, std::u16string_view text) noexcept;
 inline std::u16string_view viewOf(const WideText* text) { return text ? text->view() : std::u16string_view(); }
 
