@@ -19,32 +19,27 @@
 #include "support/fake_host.h"
 #include "support/manual_clock.h"
 #include "support/memory_file_system.h"
+#include "support/undelivered_lines.h"
 
 namespace corvalin::monitor {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::HostCall;
+using testing::kStopLineLead;
+using testing::kUndeliveredLead;
+using testing::sendsCountedIn;
 
 constexpr char kFolder[] = "bot/插件数据/Corvalin/";
 constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kSessionGroup[] = "SESSIONGROUP0001";
 const char* const kGroups[] = {kSessionGroup, "GROUP0000000001", "GROUP0000000002"};
-constexpr char kGiveUpLead[] = "「Corvalin」未送达：";
-constexpr char kStopLead[] = "「Corvalin」未送达：插件停止，";
 
 constexpr int kDefaultRuns = 3000;
 
 int runsFromEnvironment() {
   const char* runs = std::getenv("CORVALIN_PROPERTY_RUNS");
   return runs ? std::atoi(runs) : kDefaultRuns;
-}
-
-// The sends a line stands for: a stop line's N, a give-up line's k of "（共k条）" or 1.
-size_t countIn(const std::string& line) {
-  if (line.starts_with(kStopLead)) return std::stoul(line.substr(std::string(kStopLead).size()));
-  const size_t at = line.rfind("（共");
-  return at == std::string::npos ? 1 : std::stoul(line.substr(at + std::string("（共").size()));
 }
 
 struct Figures {
@@ -188,9 +183,9 @@ void runOnce(uint32_t seed, Figures& figures) {
   const size_t sends = state.outbox.taken();
   size_t counted = 0, givenUp = 0, stopped = 0;
   for (const HostCall& line : host.callsOf(testing::kWriteLog)) {
-    ASSERT_TRUE(line.text.starts_with(kGiveUpLead)) << "seed " << seed << ": " << line.text;
-    const size_t count = countIn(line.text);
-    (line.text.starts_with(kStopLead) ? stopped : givenUp) += count;
+    ASSERT_TRUE(line.text.starts_with(kUndeliveredLead)) << "seed " << seed << ": " << line.text;
+    const size_t count = sendsCountedIn(line.text);
+    (line.text.starts_with(kStopLineLead) ? stopped : givenUp) += count;
     counted += count;
   }
   const size_t delivered = randomHost.delivered();

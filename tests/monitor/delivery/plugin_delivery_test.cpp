@@ -25,6 +25,7 @@
 #include "support/fake_host.h"
 #include "support/plugin_data_folder.h"
 #include "support/temp_folder.h"
+#include "support/undelivered_lines.h"
 #include "support/wait_until.h"
 
 #ifdef _WIN32
@@ -40,7 +41,6 @@ using Word = gateway::HostWord;
 
 constexpr char kMaster[] = "MASTER000111222333";
 constexpr char kRefusedGroup[] = "REFUSEDGROUP000111";
-constexpr char kStopLead[] = "「Corvalin」未送达：插件停止，";
 
 #ifdef _WIN32
 constexpr bool kWine = true;
@@ -57,7 +57,7 @@ std::vector<std::string> logTexts() {
 std::vector<std::string> stopLines() {
   std::vector<std::string> lines;
   for (const std::string& text : logTexts())
-    if (text.starts_with(kStopLead)) lines.push_back(text);
+    if (text.starts_with(kStopLineLead)) lines.push_back(text);
   return lines;
 }
 
@@ -150,11 +150,14 @@ TEST_F(PluginDelivery, AFloodOfRepetitionsStaysWithinItsBoundsAndDelaysNoOtherCh
 
   api.Uninit();
   ASSERT_EQ(stopLines().size(), 1u);
-  const std::string line = stopLines().front();
-  const size_t counted = std::stoul(line.substr(std::string(kStopLead).size()));
-  // What was held (at most a thousand) and the give-ups kept for the next line (under a second's).
-  EXPECT_GE(counted, 1000u);
-  EXPECT_LE(counted, static_cast<size_t>(commands) * 100);
+  const size_t counted = sendsCountedIn(stopLines().front());
+  // The stop finds the outbox full, but for the place the master's repetition took from the
+  // flood's latest entry (a give-up that may have had a line of its own) and left once delivered.
+  EXPECT_GE(counted, 999u);
+  size_t told = 0;
+  for (const std::string& text : logTexts())
+    if (text.starts_with(kUndeliveredLead)) told += sendsCountedIn(text);
+  EXPECT_EQ(told, static_cast<size_t>(commands) * 100) << "every send of the flood given up or dropped, and told";
   const double heldMiB = (static_cast<double>(heapPeak) - static_cast<double>(heapBefore)) / (1 << 20);
   EXPECT_LT(heldMiB, 64 + 16);  // 64 MiB at most held, and the command being read
   std::printf(
@@ -222,7 +225,7 @@ TEST_F(PluginDelivery, TheStopLineCountsBothHeldRepetitionsInEveryRun) {
     ASSERT_TRUE(waitUntil([] { return !FakeHost::instance().callsOf(kSendGroup).empty(); }));
     api.Uninit();
     const std::vector<std::string> lines = stopLines();
-    if (lines == std::vector<std::string>{std::string(kStopLead) + "2条消息未发出"}) ++countedTwo;
+    if (lines == std::vector<std::string>{std::string(kStopLineLead) + "2条消息未发出"}) ++countedTwo;
     plugin_.reset();
     ASSERT_TRUE(pluginThreadsGone());
   }
@@ -253,7 +256,7 @@ TEST_F(PluginDelivery, InitAgainWhileTheWorkerResendsIntoFiveHundredChats) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const size_t resentDuring = resends.load();
   api.Uninit();
-  EXPECT_EQ(stopLines(), std::vector<std::string>{std::string(kStopLead) + "500条消息未发出"});
+  EXPECT_EQ(stopLines(), std::vector<std::string>{std::string(kStopLineLead) + "500条消息未发出"});
   EXPECT_FALSE(anyInternalError());
   std::printf("figure init_race_inits %d\nfigure init_race_seconds %.1f\nfigure init_race_sends %zu\n", inits, seconds,
               resentDuring);
@@ -304,7 +307,7 @@ TEST_F(PluginDelivery, UninitFromInsideTheWorkersResendReturnsAndTheWorkerEnds) 
   api->onGroupMsg(nullptr, kRefusedGroup, "USER0001", "r", "复读重发 1", nullptr, nullptr, nullptr);
   ASSERT_TRUE(waitUntil([&] { return uninitReturned.load(); }));
   ASSERT_TRUE(pluginThreadsGone());
-  EXPECT_EQ(stopLines(), std::vector<std::string>{std::string(kStopLead) + "1条消息未发出"});
+  EXPECT_EQ(stopLines(), std::vector<std::string>{std::string(kStopLineLead) + "1条消息未发出"});
   const size_t calls = FakeHost::instance().calls().size();
   plugin_.reset();  // unloads the library
   EXPECT_EQ(FakeHost::instance().calls().size(), calls);
