@@ -44,6 +44,27 @@ constexpr uint64_t kPowersOfTen[] = {1ull,
                                      1000000000000000000ull,
                                      10000000000000000000ull};
 
+// A token with a point and fewer than 19 digits keeps the point as a zero digit in its value:
+// the integer part times 10^(f + 1) plus the fraction of f digits. The digits alone cost a
+// division by 10^(f + 1), which the readers make and the parse does not: made by the parse, it
+// took canada.json's parse 1.04 times as long, and its parse and reading of every value 0.99
+// times (paired turns). With the division as a product by a reciprocal, the reading was no faster.
+bool pointIsDigit(uint16_t layout) {
+  return hasPoint(layout) && integerDigitsOf(layout) + fractionDigitsOf(layout) < static_cast<int>(kMaxPackedDigits);
+}
+
+// What the integer part is multiplied by in the value.
+uint64_t integerScaleOf(uint16_t layout) {
+  return kPowersOfTen[fractionDigitsOf(layout) + (pointIsDigit(layout) ? 1 : 0)];
+}
+
+// The value of the digits alone.
+uint64_t digitsOf(uint64_t value, uint16_t layout) {
+  if (!pointIsDigit(layout)) return value;
+  const int fractionDigits = fractionDigitsOf(layout);
+  return value - 9 * (value / kPowersOfTen[fractionDigits + 1]) * kPowersOfTen[fractionDigits];
+}
+
 struct Run {
   size_t length;
   uint64_t value;  // meaningless beyond 19 digits, where the number is refused anyway
@@ -111,10 +132,9 @@ uint64_t valueOfLanes(const Lanes<N>& digits) {
 // The token of `length` units (more than 8 * (N - 1), at most 8 * N) that ends at `end`, from the
 // 8 * N units that end there (all readable): its shape from the mask of its digit lanes, its value
 // from its digit lanes with the point read as a zero digit. That value is the integer part times
-// 10^(f + 1) plus the fraction of f digits; taking nine times the integer part times 10^f off it
-// leaves the digits (modulo 2^64 all along, and the digits are below that). The integer part is
-// read unit by unit: it is short in the usual number with a point, and moving the lanes in front of
-// the point down by one instead cost more.
+// 10^(f + 1) plus the fraction of f digits, the packed value below 19 digits. With 19 digits it has
+// wrapped: taking nine times the integer part (read unit by unit) times 10^f off it leaves the
+// digits (modulo 2^64 all along, and the digits are below that).
 template <int N>
 PackedNumber packWithVectors(const char16_t* end, size_t length) {
   constexpr size_t kLanes = size_t{8} * N;
@@ -144,17 +164,11 @@ PackedNumber packWithVectors(const char16_t* end, size_t length) {
   kept.v[0] = _mm_and_si128(kept.v[0], frontInToken);
   uint64_t value = valueOfLanes(kept);
   const size_t integerDigits = total - fractionDigits;
-  if (point) {
+  if (point && total == kMaxPackedDigits) {
+    // The value has wrapped: the integer part is read unit by unit and its nine times 10^f taken
+    // off (below 10^19 the value is kept as it is, see pointIsDigit).
     uint64_t integer = 0;
-    if (total < kMaxPackedDigits) {
-      // Below 10^19 the value has not wrapped and divides exactly. A loop over the integer part's
-      // units mispredicts its end where that part's length changes: packing canada.json's numbers
-      // took 1.1 times as long with it.
-      if (integerDigits > 0) integer = value / kPowersOfTen[fractionDigits + 1];
-    } else {
-      for (const char16_t* unit = start + (sign ? 1 : 0); *unit != u'.'; ++unit)
-        integer = integer * 10 + (*unit - u'0');
-    }
+    for (const char16_t* unit = start + (sign ? 1 : 0); *unit != u'.'; ++unit) integer = integer * 10 + (*unit - u'0');
     value -= 9 * integer * kPowersOfTen[fractionDigits];
   }
   return PackedNumber{value, layoutOf(sign, integerDigits, point != 0, fractionDigits),
@@ -186,8 +200,8 @@ size_t readPackedNumber(const char16_t* units, size_t readable, PackedNumber& pa
     k += fraction.length;
   }
   if (k == 0 || integer.length + fraction.length > kMaxPackedDigits) return 0;
-  packed.digits = integer.value * kPowersOfTen[fraction.length] + fraction.value;
   packed.layout = layoutOf(sign, integer.length, point, fraction.length);
+  packed.digits = integer.value * integerScaleOf(packed.layout) + fraction.value;
   packed.kind = point ? JsonKind::Real : JsonKind::Integer;
   return k;
 }
@@ -267,7 +281,7 @@ int writeToken(uint64_t digits, uint16_t layout, Char* out) {
     return length + integerDigits;
   }
   const int fractionDigits = fractionDigitsOf(layout);
-  const uint64_t scale = kPowersOfTen[fractionDigits];
+  const uint64_t scale = integerScaleOf(layout);
   const uint64_t integer = digits / scale;
   writeDigits(integer, integerDigits, out + length);
   length += integerDigits;
@@ -327,7 +341,7 @@ Acc readPackedDigits(uint64_t digits, Step step) {
 
 double realFromPacked(uint64_t digits, uint16_t layout) noexcept {
   const auto m = readPackedDigits<(kExactLimit - 9) / 10, double>(
-      digits, [](double acc, unsigned digit) { return acc * 10 + digit; });
+      digitsOf(digits, layout), [](double acc, unsigned digit) { return acc * 10 + digit; });
   // At most 19 fraction digits: the scale's products of ten are all exact.
   return m * (signOf(layout) == kSignMinus ? -1.0 : 1.0) / kExactPowers[fractionDigitsOf(layout)];
 }

@@ -1,6 +1,6 @@
 // The packed form in which the parser keeps a number token of the usual shape: the value of its
-// decimal digits and a layout word, from which the token, its double and its integer are made
-// again exactly.
+// decimal digits (with a point and fewer than 19 digits, the point counts as a zero digit) and a
+// layout word, from which the token, its double and its integer are made again exactly.
 #pragma once
 
 #include <cstddef>
