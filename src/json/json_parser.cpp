@@ -166,6 +166,7 @@ class Scanner {
   int32_t comma(size_t i);
   int32_t closeArray(size_t i);
   int32_t closeObject(size_t i);
+  int32_t commaAfterClose(size_t i);
   int32_t commitValue(size_t i, bool asElement);
   bool readBareScalar();
 
@@ -484,7 +485,20 @@ int32_t Scanner::closeArray(size_t i) {
   int32_t code = commitValue(i, true);
   if (code == kParseOk) code = pop();
   state_.afterCloseArray();
-  return code;
+  return code == kParseOk ? commaAfterClose(i) : code;
+}
+
+// A closed Array is usually followed at once by a comma, the scan's next stop: taken here, it is
+// not found and dispatched again (parsing canada.json 2.5 % fewer instructions, 1.01..1.03 times as
+// fast in paired turns; twitter.json and citm_catalog.json 0.3 % more instructions, no slower).
+// Nothing is pending after a close, so the comma commits nothing.
+int32_t Scanner::commaAfterClose(size_t i) {
+  if (i + 1 >= length_ || text_[i + 1] != u',' || !stops_.pass(i + 1)) return kParseOk;
+  const Frame* top = topFrame();
+  noteTop(top);
+  if (!top) return kParseNoContainer;
+  state_.afterIdleComma(i + 1, fragment_, top->kind != JsonKind::Array);
+  return kParseOk;
 }
 
 int32_t Scanner::closeObject(size_t i) {
