@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Values after a closed Array's comma, right after its bracket and apart from it.
                     ParseCase{"[[1],2,[3] ,4,{\"a\":[5],\"b\":6},{c:[7],d:8}]", 0,
                               "[[1],2,[3],4,{\"a\":[5],\"b\":6},{\"c\":[7],\"d\":8}]"},
+                    ParseCase{"[[1],[2],[],[[3],[ 4]],[5,6]]", 0, "[[1],[2],[],[[3],[4]],[5,6]]"},
                     // Blanks at one end of a token, at the other, at both, and inside it.
                     ParseCase{"[ 1,2 ,\t3\n,\r4, a b,c d\t]", 0, "[1,2,3,4,a b,c d]"},
                     ParseCase{"{ a:1,b :2,\nc\t:\r3 }", 0, "{\"a\":1,\"b\":2,\"c\":3}"}));
