@@ -159,11 +159,8 @@ PackedNumber packWithVectors(const char16_t* end, size_t length) {
   if (point && end[-1 - static_cast<ptrdiff_t>(fractionDigits)] != u'.') return kNotPacked;
   const size_t total = length - (sign ? 1 : 0) - (point ? 1 : 0);
   if (total > kMaxPackedDigits) return kNotPacked;
-  // The token's other units, the sign and the point, lie below '0': the saturating difference
-  // clears their lanes without the digit test (masked by it, parsing canada.json took 0.6 % more
-  // instructions).
   Lanes<N> kept;
-  for (int k = 0; k < N; ++k) kept.v[k] = _mm_subs_epu16(units.v[k], _mm_set1_epi16('0'));
+  for (int k = 0; k < N; ++k) kept.v[k] = _mm_and_si128(digits.v[k], isDigit.v[k]);
   kept.v[0] = _mm_and_si128(kept.v[0], frontInToken);
   uint64_t value = valueOfLanes(kept);
   const size_t integerDigits = total - fractionDigits;
