@@ -44,11 +44,68 @@ constexpr uint64_t kPowersOfTen[] = {1ull,
                                      1000000000000000000ull,
                                      10000000000000000000ull};
 
+// The high half of the 128-bit product.
+uint64_t highProduct(uint64_t a, uint64_t b) {
+#ifdef __SIZEOF_INT128__
+  return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b >> 64);
+#else
+  const uint64_t aLow = a & 0xFFFFFFFF, aHigh = a >> 32, bLow = b & 0xFFFFFFFF, bHigh = b >> 32;
+  const uint64_t middle = (aLow * bLow >> 32) + (aHigh * bLow & 0xFFFFFFFF) + aLow * bHigh;
+  return aHigh * bHigh + (aHigh * bLow >> 32) + (middle >> 32);
+#endif
+}
+
+// 2^(64 + shift) / divisor rounded up, by long division (the quotient fits 64 bits).
+constexpr uint64_t ceilOfPowerOfTwoOver(uint64_t divisor, int shift) {
+  uint64_t remainder = 1;
+  uint64_t quotient = 0;
+  for (int bit = 0; bit < 64 + shift; ++bit) {
+    const bool carry = remainder >> 63;
+    remainder <<= 1;
+    quotient <<= 1;
+    if (carry || remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1;
+    }
+  }
+  return quotient + (remainder != 0 ? 1 : 0);
+}
+
+// Division of a value below 10^19 by 10^k (1 <= k <= 19) as a product: n / d is the high half of
+// n * m shifted right by s, with s = floor(log2 d) and m = ceil(2^(64 + s) / d), which fits 64
+// bits. The product exceeds n / d by n * e / (d * 2^(64 + s)), e = m * d - 2^(64 + s): less than
+// 1 / d, which leaves the floor as it is, wherever n * e < 2^(64 + s).
+struct ReciprocalsOfTen {
+  uint64_t multiplier[kMaxPackedDigits + 1] = {};
+  int shift[kMaxPackedDigits + 1] = {};
+  constexpr ReciprocalsOfTen() {
+    for (size_t k = 1; k <= kMaxPackedDigits; ++k) {
+      shift[k] = 63 - __builtin_clzll(kPowersOfTen[k]);
+      multiplier[k] = ceilOfPowerOfTwoOver(kPowersOfTen[k], shift[k]);
+    }
+  }
+  // n * e < 2^(64 + s) for every n below 10^19: e * 10^19 < 2^(64 + s).
+  constexpr bool exactBelow10To19() const {
+    for (size_t k = 1; k <= kMaxPackedDigits; ++k) {
+      const uint64_t excess = multiplier[k] * kPowersOfTen[k];  // e: 2^(64 + s) wraps to 0
+      if (excess >= ceilOfPowerOfTwoOver(kPowersOfTen[19], shift[k])) return false;
+    }
+    return true;
+  }
+};
+constexpr ReciprocalsOfTen kReciprocalsOfTen;
+static_assert(kReciprocalsOfTen.exactBelow10To19());
+
+// As a division by the power from the table, reading every value of canada.json took 1.03 times
+// as long (paired turns).
+uint64_t divideByPowerOfTen(uint64_t value, int k) {
+  return highProduct(value, kReciprocalsOfTen.multiplier[k]) >> kReciprocalsOfTen.shift[k];
+}
+
 // A token with a point and fewer than 19 digits keeps the point as a zero digit in its value:
 // the integer part times 10^(f + 1) plus the fraction of f digits. The digits alone cost a
 // division by 10^(f + 1), which the readers make and the parse does not: made by the parse, it
-// took canada.json's parse 1.04 times as long, and its parse and reading of every value 0.99
-// times (paired turns). With the division as a product by a reciprocal, the reading was no faster.
+// took canada.json's parse 1.04 times as long (paired turns).
 bool pointIsDigit(uint16_t layout) {
   return hasPoint(layout) && integerDigitsOf(layout) + fractionDigitsOf(layout) < static_cast<int>(kMaxPackedDigits);
 }
@@ -62,7 +119,7 @@ uint64_t integerScaleOf(uint16_t layout) {
 uint64_t digitsOf(uint64_t value, uint16_t layout) {
   if (!pointIsDigit(layout)) return value;
   const int fractionDigits = fractionDigitsOf(layout);
-  return value - 9 * (value / kPowersOfTen[fractionDigits + 1]) * kPowersOfTen[fractionDigits];
+  return value - 9 * divideByPowerOfTen(value, fractionDigits + 1) * kPowersOfTen[fractionDigits];
 }
 
 struct Run {
