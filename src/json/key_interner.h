@@ -56,7 +56,8 @@ class KeyInterner {
   }
   bool isWrittenAs(const Written& w, std::u16string_view written, bool trim) const {
     if (w.length != written.size() || w.trim != trim) return false;
-    // Short keys of varying lengths made the library's comparison mispredict its length branches.
+    // Short keys of varying lengths made the library's comparison mispredict its length branches:
+    // compared at once, parsing twitter.json was 1.02..1.03 times as fast (paired turns).
     if (w.length <= 32 && textEnd_ - w.text >= 32 && textEnd_ - written.data() >= 32) {
       return vec::sameUnits32(w.text, written.data(), w.length);
     }
