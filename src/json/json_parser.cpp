@@ -126,7 +126,7 @@ class Scanner {
         decodeUnicode_(decodeUnicode),
         fragment_(fragment),
         stops_(text, length),
-        keys_(heap_) {
+        keys_(heap_, text + length) {
     heap_->openBulk();
   }
   ~Scanner() {

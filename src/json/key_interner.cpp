@@ -104,8 +104,7 @@ KeyText* KeyInterner::keyByHash(std::u16string_view written, bool trim, bool dec
     key = unescapeText(key, decodeUnicode, scratch_);
     KeyText* text = keyOfText(key);
     if (!text) return nullptr;
-    // The empty text has no characters to point at; any readable address stands for it.
-    written_[at] = {written.empty() ? u"" : written.data(), static_cast<uint32_t>(written.size()), h, trim, -1, text};
+    written_[at] = {written.data(), static_cast<uint32_t>(written.size()), h, trim, -1, text};
     ++writtenCount_;
     return withReference(follow(at).key);
   } catch (const std::bad_alloc&) {

@@ -53,4 +53,18 @@ std::size_t findUnit(std::u16string_view text, std::size_t from) {
   return from;
 }
 
+// Bit k is set where unit k of the sixteen at `a` and `b` is the same.
+inline uint32_t sameUnitsMask16(const char16_t* a, const char16_t* b) {
+  const __m128i low = _mm_cmpeq_epi16(units8(a), units8(b));
+  const __m128i high = _mm_cmpeq_epi16(units8(a + 8), units8(b + 8));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+}
+
+// Whether the first `count` (at most 32) units at `a` and `b` are the same, with 32 units readable
+// at both: all compared at once, so that no branch depends on `count`.
+inline bool sameUnits32(const char16_t* a, const char16_t* b, std::size_t count) {
+  const uint64_t equal = sameUnitsMask16(a, b) | uint64_t{sameUnitsMask16(a + 16, b + 16)} << 16;
+  return (~equal & ((uint64_t{1} << count) - 1)) == 0;
+}
+
 }  // namespace corvalin::json::vec

@@ -252,6 +252,29 @@ TEST(Parser, RepeatedKeysInChangingOrdersKeepTheirNames) {
   EXPECT_EQ(doc.toText({}, false, true, false), expected);
 }
 
+// Keys of one length that differ only in their last or their first unit, where the key that
+// followed last time is tried first, near the end of the text and far from it: each member keeps
+// its own key.
+TEST(Parser, KeysThatDifferInOneUnitStayApart) {
+  for (size_t length = 1; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    const auto key = [length](char first, char last) {
+      std::string text(length, 'k');
+      text.front() = first;
+      text.back() = last;
+      return "\"" + text + "\"";
+    };
+    const std::string objects = "{" + key('k', 'a') + ":1," + key('k', 'b') + ":2},{" + key('k', 'a') + ":3," +
+                                key('k', 'c') + ":4},{" + key('k', 'a') + ":5," + key('j', 'c') + ":6}";
+    for (const std::string& tail : {std::string(), ",{\"padding\":\"" + std::string(80, 'p') + "\"}"}) {
+      const std::string text = "[" + objects + tail + "]";
+      JsonObject doc;
+      ASSERT_TRUE(doc.parse(text));
+      EXPECT_EQ(doc.toText({}, false, true, false), text);
+    }
+  }
+}
+
 TEST(Parser, LongNumbersStepThroughDoubles) {
   JsonObject doc;
   ASSERT_TRUE(doc.parse("[0111111111111111111111111.5,123456789012345678901234567890,1e400,-1e400,2.5e-3]"));
