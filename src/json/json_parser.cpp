@@ -169,7 +169,6 @@ class Scanner {
   int32_t comma(size_t i);
   int32_t closeArray(size_t i);
   int32_t closeObject(size_t i);
-  [[gnu::noinline]] int32_t afterArrayClose(size_t i);
   int32_t commitValue(size_t i, bool asElement);
   bool readBareScalar();
 
@@ -492,24 +491,7 @@ int32_t Scanner::closeArray(size_t i) {
   int32_t code = commitValue(i, true);
   if (code == kParseOk) code = pop();
   state_.afterCloseArray();
-  return code == kParseOk ? afterArrayClose(i) : code;
-}
-
-// A closed Array is usually followed at once by a comma, and in a list of Arrays by the next one's
-// bracket: the scan's next stops, taken here instead of found and dispatched again (the comma:
-// parsing canada.json 2.5 % fewer instructions, 1.01..1.03 times as fast in paired turns; the
-// bracket then: 3.1 % fewer again, 1.02 times; twitter.json and citm_catalog.json 0.5 % more
-// instructions, no slower). Nothing is pending after a close, so the comma commits nothing. Out of
-// line: inlined into the scan loop, it made parsing twitter.json and citm_catalog.json 0.91 and
-// 0.93 times as fast (paired turns).
-int32_t Scanner::afterArrayClose(size_t i) {
-  if (i + 1 >= length_ || text_[i + 1] != u',' || !stops_.pass(i + 1)) return kParseOk;
-  const Frame* top = topFrame();
-  noteTop(top);
-  if (!top) return kParseNoContainer;
-  state_.afterIdleComma(i + 1, fragment_, top->kind != JsonKind::Array);
-  if (i + 2 < length_ && text_[i + 2] == u'[' && stops_.pass(i + 2)) return openContainer(i + 2, JsonKind::Array);
-  return kParseOk;
+  return code;
 }
 
 int32_t Scanner::closeObject(size_t i) {
