@@ -73,8 +73,8 @@ ParseResult JsonObject::parseW(std::u16string_view text, bool decodeUnicode) noe
 }
 
 ParseResult JsonObject::parse(std::string_view text, bool decodeUnicode) noexcept {
-  // The conversion takes the text up to its first NUL: that search over a whole document is done
-  // once (done twice, it was 1 % of the time of parsing canada.json).
+  // The conversion stops at the text's first NUL: no other search for it runs over the document
+  // (a second one was 1 % of the time of parsing canada.json).
   const WideArgument wide(text);
   if (!wide.converted()) return {kParseOutOfMemory};
   if (wide.view().empty()) {

@@ -16,11 +16,13 @@ std::string_view upToNul(std::string_view text) noexcept {
 }
 
 WideArgument::WideArgument(std::string_view text) noexcept {
-  text = upToNul(text);
-  if (text.empty()) return;
-  // A code page 936 text has at least as many bytes as its UTF-16 form has units.
+  // A text that ends at once takes no memory.
+  if (text.empty() || text.front() == '\0') return;
+  // A code page 936 text has at least as many bytes as its UTF-16 form has units. The conversion
+  // stops at the text's NUL itself: a search for it first was a pass of its own over the text
+  // (2 % of the time of parsing canada.json's text form).
   units_.reset(new (std::nothrow) char16_t[text.size()]);
-  if (units_) length_ = os::toWide(text, units_.get());
+  if (units_) length_ = os::toWideUpToNul(text, units_.get());
   converted_ = length_ > 0;
 }
 

@@ -20,6 +20,9 @@ std::u16string toWide(std::string_view cp936);
 // The same into `out`, which has room for cp936.size() code units (each byte or pair gives one);
 // returns how many it wrote.
 size_t toWide(std::string_view cp936, char16_t* out) noexcept;
+// The same up to the first NUL of `cp936`: a NUL ends a text given to the plugin. `out` has room
+// for cp936.size() code units.
+size_t toWideUpToNul(std::string_view cp936, char16_t* out) noexcept;
 
 // UTF-16 -> code page 936. A character the code page lacks becomes its best fit where the system
 // has one (U+0100 becomes A8 A1, the code of U+0101), else the default character "?"; each half

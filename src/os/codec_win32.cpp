@@ -21,6 +21,11 @@ size_t toWide(std::string_view cp936, char16_t* out) noexcept {
   return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
+// The system's converter reads through NULs: the text is cut at its first one before.
+size_t toWideUpToNul(std::string_view cp936, char16_t* out) noexcept {
+  return toWide(cp936.substr(0, cp936.find('\0')), out);
+}
+
 std::string fromWide(std::u16string_view wide) {
   if (wide.empty()) return {};
   const auto* src = reinterpret_cast<const wchar_t*>(wide.data());

@@ -1,5 +1,11 @@
 #include "os/portable_cp936.h"
 
+#if !defined(__SSE2__)
+#error "the code page 936 decoder needs SSE2"
+#endif
+
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -10,15 +16,14 @@ namespace corvalin::os::portable {
 namespace {
 
 // ASCII stands for itself in both directions: runs of it, the bulk of a JSON text, are copied a
-// block at a time (the compiler makes each block a few vector instructions).
+// block at a time (a few vector instructions each).
 constexpr size_t kBlock = 16;
 
-template <typename Unit>
-bool asciiBlock(const Unit* text) {
-  constexpr uint64_t kNotAscii = sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+bool asciiBlock(const char16_t* text) {
+  constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80u;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   uint64_t any = 0;
-  for (size_t k = 0; k < kBlock * sizeof(Unit); k += sizeof(uint64_t)) {
+  for (size_t k = 0; k < kBlock * sizeof(char16_t); k += sizeof(uint64_t)) {
     uint64_t word;
     std::memcpy(&word, bytes + k, sizeof word);
     any |= word;
@@ -26,24 +31,36 @@ bool asciiBlock(const Unit* text) {
   return (any & kNotAscii) == 0;
 }
 
+// Sixteen bytes that are ASCII without a NUL are the sixteen above zero as signed bytes: one
+// compare tells it, so the decoding stops at a NUL in the same pass as it converts (a search for
+// the NUL first was a pass of its own over the text, 2 % of the time of parsing canada.json's
+// text form). Returns whether it wrote the block's units.
+inline bool decodeAsciiBlock(const unsigned char* in, char16_t* out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i zero = _mm_setzero_si128();
+  if (_mm_movemask_epi8(_mm_cmpgt_epi8(block, zero)) != 0xFFFF) return false;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+  return true;
+}
+
 // Through a copy of the block: the text could otherwise overlap what is written, and the compiler
 // would copy a unit at a time (the text-form parse of an ASCII document was 7 % slower so).
-template <typename From, typename To>
-void copyAsciiBlock(const From* from, To* to) {
-  From block[kBlock];
+void copyAsciiBlock(const char16_t* from, char* to) {
+  char16_t block[kBlock];
   std::memcpy(block, from, sizeof block);
-  for (size_t k = 0; k < kBlock; ++k) to[k] = static_cast<To>(block[k]);
+  for (size_t k = 0; k < kBlock; ++k) to[k] = static_cast<char>(block[k]);
 }
 
 }  // namespace
 
-size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* const end = in + bytes.size();
+Cp936Prefix decodeCp936UpToNul(std::string_view bytes, char16_t* out) noexcept {
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* const end = begin + bytes.size();
+  const unsigned char* in = begin;
   char16_t* const start = out;
   while (in != end) {
-    while (end - in >= static_cast<std::ptrdiff_t>(kBlock) && asciiBlock(in)) {
-      copyAsciiBlock(in, out);
+    while (end - in >= static_cast<std::ptrdiff_t>(kBlock) && decodeAsciiBlock(in, out)) {
       in += kBlock;
       out += kBlock;
     }
@@ -51,7 +68,9 @@ size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
     // character took a fourth of the decoding of twitter.json's text).
     const unsigned char* const blockEnd = end - in > static_cast<std::ptrdiff_t>(kBlock) ? in + kBlock : end;
     while (in < blockEnd) {
-      const unsigned byte = *in++;
+      const unsigned byte = *in;
+      if (byte == 0) return {static_cast<size_t>(in - begin), static_cast<size_t>(out - start)};
+      ++in;
       if (byte < cp936::kFirstLead || byte > cp936::kLastLead) {
         *out++ = cp936::kByteUnits[byte];
       } else if (in != end && *in != 0) {
@@ -61,7 +80,19 @@ size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
       }
     }
   }
-  return static_cast<size_t>(out - start);
+  return {bytes.size(), static_cast<size_t>(out - start)};
+}
+
+// The text a piece between NULs at a time, each NUL kept.
+size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept {
+  size_t units = 0;
+  while (true) {
+    const Cp936Prefix piece = decodeCp936UpToNul(bytes, out + units);
+    units += piece.units;
+    if (piece.bytes == bytes.size()) return units;
+    out[units++] = u'\0';
+    bytes.remove_prefix(piece.bytes + 1);
+  }
 }
 
 size_t encodedCp936Size(std::u16string_view wide) noexcept {

@@ -14,6 +14,14 @@ namespace corvalin::os::portable {
 // a pair with it; a lead byte at the end or before a NUL becomes "?".
 size_t decodeCp936(std::string_view bytes, char16_t* out) noexcept;
 
+// The same up to the first NUL of `bytes` (or their end): how many bytes it read before it and
+// how many code units it wrote. One pass instead of a search for the NUL and then the decoding.
+struct Cp936Prefix {
+  size_t bytes;
+  size_t units;
+};
+Cp936Prefix decodeCp936UpToNul(std::string_view bytes, char16_t* out) noexcept;
+
 // The code page 936 bytes of `wide`: encodedCp936Size of them, written by encodeCp936 to `out`.
 size_t encodedCp936Size(std::u16string_view wide) noexcept;
 void encodeCp936(std::u16string_view wide, char* out) noexcept;
