@@ -6,6 +6,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -31,17 +32,38 @@ bool asciiBlock(const char16_t* text) {
   return (any & kNotAscii) == 0;
 }
 
-// Sixteen bytes that are ASCII without a NUL are the sixteen above zero as signed bytes: one
-// compare tells it, so the decoding stops at a NUL in the same pass as it converts (a search for
-// the NUL first was a pass of its own over the text, 2 % of the time of parsing canada.json's
-// text form). Returns whether it wrote the block's units.
-inline bool decodeAsciiBlock(const unsigned char* in, char16_t* out) {
-  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+// A run of ASCII is decoded kAsciiRun bytes at a time, tested with one compare: bytes that are
+// ASCII without a NUL are those above zero as signed bytes. The decoding so stops at a NUL in the
+// same pass as it converts (a search for the NUL first was a pass of its own over the text, 2 % of
+// the time of parsing canada.json's text form); two blocks a step instead of one took canada's
+// decoding from 17 to 13 instructions per 16 bytes. Returns whether it wrote the run's units.
+constexpr size_t kAsciiRun = 2 * kBlock;
+
+inline __m128i loadBlock(const unsigned char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
+
+inline void storeWidened(__m128i block, char16_t* out) {
   const __m128i zero = _mm_setzero_si128();
-  if (_mm_movemask_epi8(_mm_cmpgt_epi8(block, zero)) != 0xFFFF) return false;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kBlock / 2), _mm_unpackhi_epi8(block, zero));
+}
+
+inline bool decodeAsciiRun(const unsigned char* in, char16_t* out) {
+  const __m128i first = loadBlock(in);
+  const __m128i second = loadBlock(in + kBlock);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(first, zero), _mm_cmpgt_epi8(second, zero));
+  if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
+  storeWidened(first, out);
+  storeWidened(second, out + kBlock);
   return true;
+}
+
+// The end of the next block of bytes, or the text's end, or the first NUL before either: the
+// characters up to it are decoded without a test for NUL each.
+inline const unsigned char* blockEndOrNul(const unsigned char* in, const unsigned char* end) {
+  if (end - in < static_cast<std::ptrdiff_t>(kBlock)) return std::find(in, end, 0);
+  const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(loadBlock(in), _mm_setzero_si128())));
+  return in + (nuls == 0 ? kBlock : static_cast<size_t>(__builtin_ctz(nuls)));
 }
 
 // Through a copy of the block: the text could otherwise overlap what is written, and the compiler
@@ -60,17 +82,15 @@ Cp936Prefix decodeCp936UpToNul(std::string_view bytes, char16_t* out) noexcept {
   const unsigned char* in = begin;
   char16_t* const start = out;
   while (in != end) {
-    while (end - in >= static_cast<std::ptrdiff_t>(kBlock) && decodeAsciiBlock(in, out)) {
-      in += kBlock;
-      out += kBlock;
+    while (end - in >= static_cast<std::ptrdiff_t>(kAsciiRun) && decodeAsciiRun(in, out)) {
+      in += kAsciiRun;
+      out += kAsciiRun;
     }
     // A block with other bytes in it, a character at a time (the block test again after each
     // character took a fourth of the decoding of twitter.json's text).
-    const unsigned char* const blockEnd = end - in > static_cast<std::ptrdiff_t>(kBlock) ? in + kBlock : end;
-    while (in < blockEnd) {
-      const unsigned byte = *in;
-      if (byte == 0) return {static_cast<size_t>(in - begin), static_cast<size_t>(out - start)};
-      ++in;
+    const unsigned char* const stop = blockEndOrNul(in, end);
+    while (in < stop) {
+      const unsigned byte = *in++;
       if (byte < cp936::kFirstLead || byte > cp936::kLastLead) {
         *out++ = cp936::kByteUnits[byte];
       } else if (in != end && *in != 0) {
@@ -79,6 +99,7 @@ Cp936Prefix decodeCp936UpToNul(std::string_view bytes, char16_t* out) noexcept {
         *out++ = cp936::kDefaultUnit;
       }
     }
+    if (in != end && *in == 0) return {static_cast<size_t>(in - begin), static_cast<size_t>(out - start)};
   }
   return {bytes.size(), static_cast<size_t>(out - start)};
 }

@@ -62,6 +62,24 @@ TEST(Codec, ConvertsIntoTheCallersBufferAsIntoAText) {
   }
 }
 
+TEST(Codec, ConversionUpToTheFirstNulStopsThereWhereverItIs) {
+  // ASCII runs longer than the blocks converted at once, pairs and a lead byte around them, and
+  // a NUL at each place in turn (or none).
+  const std::string text = std::string(37, 'x') + "键\x81" + std::string(40, 'y') + "中文\xFF" + std::string(9, 'z');
+  for (size_t nul = 0; nul <= text.size(); ++nul) {
+    SCOPED_TRACE(nul);
+    std::string cut = text;
+    if (nul < cut.size()) cut[nul] = '\0';
+    std::u16string buffer(cut.size() + 1, u'#');
+    const size_t length = toWideUpToNul(cut, buffer.data());
+    EXPECT_EQ(buffer.substr(0, length), toWide(std::string_view(cut).substr(0, nul)));
+    EXPECT_EQ(buffer.substr(length), std::u16string(cut.size() + 1 - length, u'#')) << "written beyond the NUL";
+  }
+  // A lead byte just before the NUL is one the code page cannot decode.
+  char16_t buffer[4];
+  EXPECT_EQ(std::u16string(buffer, toWideUpToNul(std::string("a\x81\0b", 4), buffer)), u"a?");
+}
+
 TEST(Codec, EmptyTextsStayEmpty) {
   EXPECT_EQ(toWide(""), u"");
   EXPECT_EQ(fromWide(u""), "");

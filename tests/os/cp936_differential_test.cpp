@@ -143,5 +143,32 @@ TEST(Cp936Differential, RandomTextsConvertAsTheSystemConvertsThem) {
   EXPECT_EQ(encoded.reported(), 0);
 }
 
+TEST(Cp936Differential, LongAsciiRunsWithOtherBytesAndNulsAnywhereDecodeAsTheSystemDecodesThem) {
+  // The portable decoder converts ASCII a run at a time and a NUL ends its pieces: each kind of
+  // byte (or pair) at each place of a long ASCII text, with a NUL after it or not.
+  const std::string inserts[] = {std::string(1, '\0'), "\x81", "\xB0\xA1", "\x80", "\xFF", std::string("\x81\0", 2)};
+  Differences decoded("ASCII runs decoded");
+  Differences prefixes("ASCII runs decoded up to their first NUL");
+  const std::string ascii(100, 'q');
+  for (size_t at = 0; at <= ascii.size(); ++at) {
+    for (const std::string& insert : inserts) {
+      for (const bool nulLater : {false, true}) {
+        std::string bytes = ascii;
+        bytes.insert(at, insert);
+        if (nulLater) bytes[bytes.size() - 1 - at % 40] = '\0';
+        decoded.compare(bytes, systemDecoded(bytes), portableDecoded(bytes));
+        std::u16string prefix(bytes.size(), u'\0');
+        const portable::Cp936Prefix read = portable::decodeCp936UpToNul(bytes, prefix.data());
+        prefix.resize(read.units);
+        const size_t nul = bytes.find('\0');
+        EXPECT_EQ(read.bytes, nul == std::string::npos ? bytes.size() : nul) << hex(bytes);
+        prefixes.compare(bytes, systemDecoded(bytes.substr(0, read.bytes)), prefix);
+      }
+    }
+  }
+  EXPECT_EQ(decoded.reported(), 0);
+  EXPECT_EQ(prefixes.reported(), 0);
+}
+
 }  // namespace
 }  // namespace corvalin::os
