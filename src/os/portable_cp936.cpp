@@ -36,7 +36,7 @@ bool asciiBlock(const char16_t* text) {
 // ASCII without a NUL are those above zero as signed bytes. The decoding so stops at a NUL in the
 // same pass as it converts (a search for the NUL first was a pass of its own over the text, 2 % of
 // the time of parsing canada.json's text form); two blocks a step instead of one took canada's
-// decoding from 17 to 13 instructions per 16 bytes. Returns whether it wrote the run's units.
+// decoding from 17 to 13 instructions per 16 bytes.
 constexpr size_t kAsciiRun = 2 * kBlock;
 
 inline __m128i loadBlock(const unsigned char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
@@ -47,6 +47,7 @@ inline void storeWidened(__m128i block, char16_t* out) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kBlock / 2), _mm_unpackhi_epi8(block, zero));
 }
 
+// Whether the run at `in` is ASCII without a NUL; if so, its units are written.
 inline bool decodeAsciiRun(const unsigned char* in, char16_t* out) {
   const __m128i first = loadBlock(in);
   const __m128i second = loadBlock(in + kBlock);
