@@ -14,7 +14,7 @@
 #include "json/packed_number.h"
 #include "json/scan_state.h"
 #include "json/token_text.h"
-#include "json/unit_vectors.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

@@ -7,7 +7,7 @@
 
 #include "json/escapes.h"
 #include "json/packed_number.h"
-#include "json/unit_vectors.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

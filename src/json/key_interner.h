@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "json/json_node.h"
-#include "json/unit_vectors.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

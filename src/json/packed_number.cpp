@@ -1,7 +1,7 @@
 #include "json/packed_number.h"
 
 #include "json/number_text.h"
-#include "json/unit_vectors.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "json/unit_vectors.h"
 #include "os/codec.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

@@ -1,6 +1,6 @@
 #include "json/token_text.h"
 
-#include "json/unit_vectors.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::json {
 

@@ -1,16 +1,11 @@
 #include "os/portable_cp936.h"
 
-#if !defined(__SSE2__)
-#error "the code page 936 decoder needs SSE2"
-#endif
-
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "os/cp936_tables.h"
+#include "os/unit_vectors.h"
 
 namespace corvalin::os::portable {
 
@@ -39,23 +34,13 @@ bool asciiBlock(const char16_t* text) {
 // decoding from 17 to 13 instructions per 16 bytes.
 constexpr size_t kAsciiRun = 2 * kBlock;
 
-inline __m128i loadBlock(const unsigned char* in) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in)); }
-
-inline void storeWidened(__m128i block, char16_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kBlock / 2), _mm_unpackhi_epi8(block, zero));
-}
-
 // Whether the run at `in` is ASCII without a NUL; if so, its units are written.
 inline bool decodeAsciiRun(const unsigned char* in, char16_t* out) {
-  const __m128i first = loadBlock(in);
-  const __m128i second = loadBlock(in + kBlock);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(first, zero), _mm_cmpgt_epi8(second, zero));
-  if (_mm_movemask_epi8(plain) != 0xFFFF) return false;
-  storeWidened(first, out);
-  storeWidened(second, out + kBlock);
+  const __m128i first = vec::bytes16(in);
+  const __m128i second = vec::bytes16(in + kBlock);
+  if (!vec::allPlainAscii(first, second)) return false;
+  vec::storeWidened(first, out);
+  vec::storeWidened(second, out + kBlock);
   return true;
 }
 
@@ -63,7 +48,7 @@ inline bool decodeAsciiRun(const unsigned char* in, char16_t* out) {
 // characters up to it are decoded without a test for NUL each.
 inline const unsigned char* blockEndOrNul(const unsigned char* in, const unsigned char* end) {
   if (end - in < static_cast<std::ptrdiff_t>(kBlock)) return std::find(in, end, 0);
-  const auto nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(loadBlock(in), _mm_setzero_si128())));
+  const uint32_t nuls = vec::maskOfNuls(vec::bytes16(in));
   return in + (nuls == 0 ? kBlock : static_cast<size_t>(__builtin_ctz(nuls)));
 }
 

@@ -1,11 +1,12 @@
-// The vector primitives of the engine's scans: UTF-16 code units compared eight or sixteen at a
-// time. SSE2 is required: x86-64 always has it and the i686 build is compiled with -msse2 (number
-// reading needs its doubles), so no build has a scalar twin to keep. This is the one file that
-// includes the intrinsics; the packed numbers do their lane arithmetic on them directly.
+// The vector primitives of the scans of text: UTF-16 code units compared eight or sixteen at a
+// time, code page 936 bytes tested and widened sixteen at a time. SSE2 is required: x86-64 always
+// has it and the i686 build compiles its users with -msse2, so no build has a scalar twin to
+// keep. This is the one file that includes the intrinsics; the JSON engine's packed numbers do
+// their lane arithmetic on them directly.
 #pragma once
 
 #if !defined(__SSE2__)
-#error "the JSON engine needs SSE2"
+#error "the scans of text need SSE2"
 #endif
 
 #include <emmintrin.h>
@@ -14,7 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace corvalin::json::vec {
+namespace corvalin::vec {
 
 // Sixteen code units as sixteen bytes: each ASCII unit as itself, every other one as a byte of 0x7F
 // or above (signed saturation), so that no unit outside ASCII looks like one inside it.
@@ -67,4 +68,25 @@ inline bool sameUnits32(const char16_t* a, const char16_t* b, std::size_t count)
   return (~equal & ((uint64_t{1} << count) - 1)) == 0;
 }
 
-}  // namespace corvalin::json::vec
+// Sixteen bytes of a code page 936 text.
+inline __m128i bytes16(const unsigned char* bytes) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)); }
+
+// Whether every byte of both is ASCII other than NUL: above zero as a signed byte.
+inline bool allPlainAscii(__m128i first, __m128i second) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(first, zero), _mm_cmpgt_epi8(second, zero))) == 0xFFFF;
+}
+
+// Bit k is set where byte k is NUL.
+inline uint32_t maskOfNuls(__m128i bytes) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+}
+
+// The sixteen bytes as sixteen code units of the same values.
+inline void storeWidened(__m128i bytes, char16_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+}
+
+}  // namespace corvalin::vec
