@@ -106,8 +106,10 @@ uint64_t divideByPowerOfTen(uint64_t value, int k) {
 // the integer part times 10^(f + 1) plus the fraction of f digits. The digits alone cost a
 // division by 10^(f + 1), which the readers make and the parse does not: made by the parse, it
 // took canada.json's parse 1.04 times as long (paired turns).
+bool pointIsDigit(bool point, size_t digits) { return point && digits < kMaxPackedDigits; }
 bool pointIsDigit(uint16_t layout) {
-  return hasPoint(layout) && integerDigitsOf(layout) + fractionDigitsOf(layout) < static_cast<int>(kMaxPackedDigits);
+  return pointIsDigit(hasPoint(layout),
+                      static_cast<size_t>(integerDigitsOf(layout)) + static_cast<size_t>(fractionDigitsOf(layout)));
 }
 
 // What the integer part is multiplied by in the value.
@@ -221,9 +223,9 @@ PackedNumber packWithVectors(const char16_t* end, size_t length) {
   kept.v[0] = _mm_and_si128(kept.v[0], frontInToken);
   uint64_t value = valueOfLanes(kept);
   const size_t integerDigits = total - fractionDigits;
-  if (point && total == kMaxPackedDigits) {
+  if (point && !pointIsDigit(true, total)) {
     // The value has wrapped: the integer part is read unit by unit and its nine times 10^f taken
-    // off (below 10^19 the value is kept as it is, see pointIsDigit).
+    // off.
     uint64_t integer = 0;
     for (const char16_t* unit = start + (sign ? 1 : 0); *unit != u'.'; ++unit) integer = integer * 10 + (*unit - u'0');
     value -= 9 * integer * kPowersOfTen[fractionDigits];
